@@ -1,11 +1,36 @@
 // Receive stream of a record: chunks in, frames decoded into the record,
 // notifications out. Pure: no port, no thread; runs on the reader thread.
+// Every operation works on the record's stream block and assumes a buffer
+// (data non-null) except rx_append, which checks.
 #pragma once
 
 #include <cstdint>
 
 #include "qdr615core.h"
 
+// Longest chunk the reader hands over; the overflow guard keeps this much free.
+inline constexpr uint32_t kRxMaxChunk = 512;
+
 // Appends one chunk (at most 512 bytes) to the record's stream buffer and
-// handles every whole frame it completes.
+// handles every whole frame it completes. A record without a buffer drops the
+// chunk; a buffer too full for another chunk drops it with a warning on
+// standard error.
 void rx_append(scope_device *device, const uint8_t *chunk, uint32_t length);
+
+// Handles every whole frame held, resynchronising over bytes that start none.
+// Stops before decoding a frame once the record's stop is requested.
+void rx_parse(scope_device *device);
+
+// Classifies the 6-byte header at the start of the buffer: sets parse_state
+// and expected_length; true if it starts a frame.
+bool rx_classify(scope_device *device);
+
+// Drops held bytes up to the next 0x0F after byte 0, or all of them.
+void rx_resync(scope_device *device);
+
+// Drops count bytes (at most all held) from the start of the buffer.
+void rx_consume(scope_device *device, uint32_t count);
+
+// Decodes the whole frame at the start of the buffer by parse_state and sends
+// the matching notification to notify_window.
+void rx_dispatch(scope_device *device);

@@ -1,0 +1,219 @@
+#include "decoders.h"
+
+#include <atomic>
+#include <cstdint>
+
+#include "debug_trace.h"
+#include "rx_frame.h"
+
+namespace {
+
+// Mirrored fields may be read by other threads at any time (relaxed loads),
+// so every write is a relaxed atomic store: whole per field, never a race.
+template <typename T>
+void store(T &field, T value) {
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+
+void store_flag(int32_t &field, uint8_t byte, uint8_t bit) {
+    store<int32_t>(field, (byte & bit) ? 1 : 0);
+}
+
+void store_probe(int32_t &field, uint8_t byte, uint8_t bit) {
+    store<int32_t>(field, (byte & bit) ? 10 : 1);
+}
+
+// Input flags of a settings frame: bit 6 = DC, bit 7 = grounded.
+void store_input_flags(channel_state &channel, uint8_t flags) {
+    store<int32_t>(channel.coupling, (flags & 0x40) ? 2 : 1);
+    store_flag(channel.ground, flags, 0x80);
+}
+
+// Channel flags shared by settings byte 10 and sample byte 2.
+void store_channel_flags(scope_device *device, uint8_t flags) {
+    store_probe(device->channel[0].probe, flags, rx_frame::kProbe1x10);
+    store_probe(device->channel[1].probe, flags, rx_frame::kProbe2x10);
+    store_flag(device->channel[0].enabled, flags, rx_frame::kChannel1On);
+    store_flag(device->channel[1].enabled, flags, rx_frame::kChannel2On);
+}
+
+// One channel's 256 triplets (sample, low, high), stride bytes apart.
+void store_trace(channel_state &channel, const uint8_t *triplet, uint32_t stride) {
+    uint8_t low = 255;
+    uint8_t high = 0;
+    for (uint32_t i = 0; i < 256; ++i, triplet += stride) {
+        store(channel.samples[i], triplet[0]);
+        if (triplet[1] < low)
+            low = triplet[1];
+        if (triplet[2] > high)
+            high = triplet[2];
+    }
+    store(channel.trace_min, low);
+    store(channel.trace_max, high);
+}
+
+}  // namespace
+
+void decode_settings(scope_device *device) {
+    const uint8_t *f = device->stream.data;
+    channel_state &ch1 = device->channel[0];
+    channel_state &ch2 = device->channel[1];
+
+    store(ch1.volt_div, f[3]);
+    store(ch2.volt_div, f[4]);
+    store_input_flags(ch1, f[5]);
+    store_input_flags(ch2, f[7]);
+    store<int32_t>(device->timebase, f[9]);
+    store_channel_flags(device, f[10]);
+    store_flag(device->hold, f[10], 0x80);
+    store(ch1.y_pos, f[12]);
+    store(ch2.y_pos, f[14]);
+    store(device->trigger_level, f[16]);
+    store(device->trigger_lower_limit, f[17]);
+    store(device->trigger_upper_limit, f[18]);
+    store<int32_t>(device->trigger_mode, f[19]);
+    store<int32_t>(device->trigger_edge, (f[21] & 0x08) ? 2 : 1);
+    store_flag(device->trigger_bit4, f[21], 0x10);
+    store<int32_t>(device->trigger_channel, (f[21] & 0x80) ? 2 : 1);
+}
+
+void decode_samples(scope_device *device) {
+    const uint8_t *f = device->stream.data;
+    const uint8_t flags = f[2];
+    store_channel_flags(device, flags);
+
+    const bool on1 = (flags & rx_frame::kChannel1On) != 0;
+    const bool on2 = (flags & rx_frame::kChannel2On) != 0;
+    // Each sample group holds channel 1's triplet, then channel 2's, for the
+    // channels that are on.
+    const uint32_t stride = 3u * ((on1 ? 1u : 0u) + (on2 ? 1u : 0u));
+    const uint8_t *first = f + rx_frame::kSamplesOffset;
+    if (on1) {
+        store_trace(device->channel[0], first, stride);
+    } else {
+        store<uint8_t>(device->channel[0].trace_min, 255);
+        store<uint8_t>(device->channel[0].trace_max, 0);
+    }
+    if (on2) {
+        store_trace(device->channel[1], first + (on1 ? 3 : 0), stride);
+    } else {
+        store<uint8_t>(device->channel[1].trace_min, 255);
+        store<uint8_t>(device->channel[1].trace_max, 0);
+    }
+}
+
+void decode_echo(scope_device *device) {
+    const uint8_t *f = device->stream.data;
+    const uint8_t code = f[1];
+    const uint8_t value = f[2];
+    channel_state &ch1 = device->channel[0];
+    channel_state &ch2 = device->channel[1];
+
+    switch (code) {
+        case 5:  // only channel 1
+            store<int32_t>(ch1.enabled, 1);
+            store<int32_t>(ch2.enabled, 0);
+            break;
+        case 6:  // only channel 2
+            store<int32_t>(ch1.enabled, 0);
+            store<int32_t>(ch2.enabled, 1);
+            break;
+        case 7:  // both channels
+            store<int32_t>(ch1.enabled, 1);
+            store<int32_t>(ch2.enabled, 1);
+            break;
+        case 8:
+            store<int32_t>(ch1.coupling, 1);
+            break;
+        case 9:
+            store<int32_t>(ch1.coupling, 2);
+            break;
+        case 10:
+            store<int32_t>(ch1.ground, 1);
+            break;
+        case 11:
+            store<int32_t>(ch1.ground, 0);
+            break;
+        case 13:
+            store<int32_t>(ch1.probe, 1);
+            break;
+        case 14:
+            store<int32_t>(ch1.probe, 10);
+            break;
+        case 15:
+            store<int32_t>(ch2.coupling, 1);
+            break;
+        case 16:
+            store<int32_t>(ch2.coupling, 2);
+            break;
+        case 17:
+            store<int32_t>(ch2.ground, 1);
+            break;
+        case 18:
+            store<int32_t>(ch2.ground, 0);
+            break;
+        case 20:
+            store<int32_t>(ch2.probe, 1);
+            break;
+        case 21:
+            store<int32_t>(ch2.probe, 10);
+            break;
+        case 22:
+            store<int32_t>(device->autorange, 1);
+            break;
+        case 23:
+            store<int32_t>(device->autorange, 0);
+            break;
+        case 24:
+            store<int32_t>(device->hold, 1);
+            break;
+        case 25:
+            store<int32_t>(device->hold, 0);
+            break;
+        case 27:
+            store<int32_t>(device->trigger_channel, 1);
+            break;
+        case 28:
+            store<int32_t>(device->trigger_channel, 2);
+            break;
+        case 29:
+            store<int32_t>(device->trigger_edge, 1);
+            break;
+        case 30:
+            store<int32_t>(device->trigger_edge, 2);
+            break;
+        case 31:
+            store<int32_t>(device->trigger_mode, 0);
+            break;
+        case 32:
+            store<int32_t>(device->trigger_mode, 1);
+            break;
+        case 33:
+            store<int32_t>(device->trigger_mode, 2);
+            break;
+        case 34:
+            store<int32_t>(device->trigger_mode, 3);
+            break;
+        case 35:
+            store<int32_t>(device->timebase, value);
+            break;
+        case 36:
+            store(ch1.volt_div, value);
+            break;
+        case 37:
+            store(ch2.volt_div, value);
+            break;
+        case 38:
+            store(ch1.y_pos, value);
+            break;
+        case 39:
+            store(ch2.y_pos, value);
+            break;
+        case 40:
+            store(device->trigger_level, value);
+            break;
+        default:
+            break;  // 0..4, 12, 19, 26 confirm commands that change no setting
+    }
+    debug_trace(kTraceReceived, command_name(code));
+}
