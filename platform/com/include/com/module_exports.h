@@ -1,0 +1,43 @@
+// The entry points every component module (a shared library) exports for the loader and for
+// qdr615-regsvr. Implement them in the module; they are looked up by these exact names.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "com/guid.h"
+#include "com/hresult.h"
+
+namespace com {
+class TypeLibrary;
+}
+
+#define COM_MODULE_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+// The class object of `clsid` as interface `iid` (normally ClassFactory);
+// CLASS_E_CLASSNOTAVAILABLE for a class the module does not hold.
+COM_MODULE_EXPORT com::HResult DllGetClassObject(const com::Guid *clsid, const com::Guid *iid,
+                                                 void **out);
+// S_OK when no object is alive and no factory is locked (ModuleCount::can_unload), else S_FALSE.
+COM_MODULE_EXPORT com::HResult DllCanUnloadNow();
+COM_MODULE_EXPORT com::HResult DllRegisterServer();
+COM_MODULE_EXPORT com::HResult DllUnregisterServer();
+// The module's embedded type library `libid`; TYPE_E_LIBNOTREGISTERED when it holds no such
+// library. Only modules that register a type library need it.
+COM_MODULE_EXPORT com::HResult DllGetTypeLibrary(const com::Guid *libid,
+                                                 std::shared_ptr<const com::TypeLibrary> *out);
+}
+
+namespace com {
+
+using GetClassObjectFn = HResult (*)(const Guid *, const Guid *, void **);
+using CanUnloadNowFn = HResult (*)();
+using RegisterServerFn = HResult (*)();
+using GetTypeLibraryFn = HResult (*)(const Guid *, std::shared_ptr<const TypeLibrary> *);
+
+// Absolute, resolved path of the module holding `address_in_module` (pass the address of a
+// function of the module); empty when it cannot be found. Self-registration writes this path.
+std::string module_path_of(const void *address_in_module);
+
+}  // namespace com
