@@ -1,0 +1,40 @@
+// qdr615_init and qdr615_shutdown: the record's stop event and stream page.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "qdr615core.h"
+#include "stop_event.h"
+
+int32_t qdr615_init(scope_device *device) {
+    std::memset(device, 0, sizeof *device);
+    const qdr615_handle stop = stop_event_create();
+    if (stop == QDR615_INVALID_HANDLE)
+        return 0;
+    device->stop_event = stop;
+
+    const long page = sysconf(_SC_PAGESIZE);
+    void *memory = page > 0 ? mmap(nullptr, static_cast<size_t>(page), PROT_READ | PROT_WRITE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                            : MAP_FAILED;
+    rx_buffer &stream = device->stream;
+    stream.data = memory == MAP_FAILED ? nullptr : static_cast<uint8_t *>(memory);
+    stream.capacity = page > 0 ? static_cast<uint32_t>(page) : 0;
+    stream.used = 0;
+    stream.parse_state = RX_HEADER;
+    stream.expected_length = 6;
+    return stream.data != nullptr ? 1 : 0;
+}
+
+int32_t qdr615_shutdown(scope_device *device) {
+    rx_buffer &stream = device->stream;
+    if (stream.capacity != 0) {
+        // A record whose init got no page has a capacity but no memory.
+        if (stream.data != nullptr)
+            munmap(stream.data, stream.capacity);
+        stream.capacity = 0;
+        stream.data = nullptr;
+    }
+    return stop_event_close(device->stop_event) ? 1 : 0;
+}

@@ -1,0 +1,54 @@
+#include "port_name.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+// The n of a COMn name, or 0 when the name is not one.
+unsigned long com_number(const std::string &name) {
+    if (name.size() < 4 || name.size() > 13)
+        return 0;  // keeps n within unsigned long
+    for (size_t i = 0; i < 3; ++i) {
+        if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i])
+            return 0;
+    }
+    if (name[3] == '0')
+        return 0;
+    unsigned long n = 0;
+    for (size_t i = 3; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+            return 0;
+        n = n * 10 + static_cast<unsigned long>(name[i] - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string resolve_port_path(const std::string &name, const std::string &config_home) {
+    const unsigned long n = com_number(name);
+    if (n == 0)
+        return name;
+    if (!config_home.empty()) {
+        const std::string link = config_home + "/qdr615/ports/com" + std::to_string(n);
+        struct stat st;
+        // The entry itself counts: a dangling link fails the open instead of
+        // quietly falling back to a real serial port.
+        if (lstat(link.c_str(), &st) == 0)
+            return link;
+    }
+    return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+std::string user_config_home() {
+    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return xdg;
+    const char *home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0')
+        return std::string(home) + "/.config";
+    return {};
+}

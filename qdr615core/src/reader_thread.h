@@ -1,0 +1,18 @@
+// The record's reader thread: port chunks into the receive stream.
+#pragma once
+
+#include "qdr615core.h"
+
+// Most bytes handed to rx_append at once.
+inline constexpr size_t kReaderChunk = 512;
+
+// Longest idle wait before the reader looks again, in milliseconds.
+inline constexpr int kReaderIdleWaitMs = 1000;
+
+// Gap after which a chunk is complete, in milliseconds.
+inline constexpr int kReaderGapMs = 1;
+
+// Body of the reader thread. Waits on the port and the stop event; hands each
+// chunk once, in order, to rx_append. Ends on the stop event or when the link
+// is lost (end of file, EIO, hang-up or error), without a word.
+void reader_thread_main(scope_device *device);

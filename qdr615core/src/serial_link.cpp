@@ -1,0 +1,123 @@
+// qdr615_connect, qdr615_disconnect, qdr615_set_baud_rate and write_port.
+#include "serial_link.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "handle_table.h"
+#include "reader_thread.h"
+#include "serial_port.h"
+#include "stop_event.h"
+
+namespace {
+
+// What a reader_thread handle names.
+struct reader_holder {
+    std::thread thread;
+};
+
+qdr615_handle open_port(const char *port_name) {
+    const int fd = serial_port_open(port_name);
+    if (fd < 0)
+        return QDR615_INVALID_HANDLE;
+    const qdr615_handle port = handle_insert(handle_kind::port, fd);
+    if (port == QDR615_INVALID_HANDLE)
+        serial_port_close(fd);
+    return port;
+}
+
+bool close_port(qdr615_handle port) {
+    intptr_t fd = -1;
+    if (!handle_remove(port, handle_kind::port, &fd))
+        return false;
+    return serial_port_close(static_cast<int>(fd)) == 0;
+}
+
+// Starts the reader; QDR615_INVALID_HANDLE if it could not be started.
+qdr615_handle start_reader(scope_device *device) {
+    auto holder = std::make_unique<reader_holder>();
+    const qdr615_handle handle =
+        handle_insert(handle_kind::thread, reinterpret_cast<intptr_t>(holder.get()));
+    if (handle == QDR615_INVALID_HANDLE)
+        return handle;
+    try {
+        holder->thread = std::thread(reader_thread_main, device);
+    } catch (const std::system_error &) {
+        intptr_t ignored;
+        handle_remove(handle, handle_kind::thread, &ignored);
+        return QDR615_INVALID_HANDLE;
+    }
+    holder.release();  // owned by the handle until disconnect
+    return handle;
+}
+
+void join_reader(qdr615_handle handle) {
+    intptr_t object = 0;
+    if (!handle_remove(handle, handle_kind::thread, &object))
+        return;
+    std::unique_ptr<reader_holder> holder(reinterpret_cast<reader_holder *>(object));
+    if (holder->thread.joinable())
+        holder->thread.join();
+}
+
+}  // namespace
+
+int32_t qdr615_connect(scope_device *device, const char *port_name, struct msg_window *window) {
+    if (device->connected != 0)
+        return 0;
+    // A record without its stream page or stop event could neither take
+    // chunks nor be stopped: refuse it rather than start a reader.
+    if (device->stream.data == nullptr || device->stream.capacity == 0 ||
+        stop_event_fd(device->stop_event) < 0) {
+        return 0;
+    }
+    const qdr615_handle port = open_port(port_name);
+    device->port = port;
+    if (port == QDR615_INVALID_HANDLE)
+        return 0;
+
+    // Set before the reader starts, so its first notification finds them.
+    device->connected = 1;
+    device->notify_window = window;
+    const qdr615_handle reader = start_reader(device);
+    if (reader == QDR615_INVALID_HANDLE) {
+        // A link that can never receive is a failed connect, not a silent one.
+        close_port(port);
+        device->connected = 0;
+        return 0;
+    }
+    device->reader_thread = reader;
+    return 1;
+}
+
+int32_t qdr615_disconnect(scope_device *device) {
+    if (device->connected == 0)
+        return 0;
+    stop_event_signal(device->stop_event);
+    join_reader(device->reader_thread);
+    stop_event_reset(device->stop_event);
+    const bool closed = close_port(device->port);
+    device->connected = 0;
+    return closed ? 1 : 0;
+}
+
+int32_t qdr615_set_baud_rate(scope_device *device, int32_t baud) {
+    const int fd = handle_dup_fd(device->port, handle_kind::port);
+    if (fd < 0)
+        return 0;
+    const bool applied = serial_port_set_baud(fd, baud);
+    close(fd);
+    return applied ? 1 : 0;
+}
+
+int32_t write_port(qdr615_handle port, const uint8_t *bytes, size_t count) {
+    const int fd = handle_dup_fd(port, handle_kind::port);
+    if (fd < 0)
+        return 0;
+    const bool written = serial_port_write(fd, bytes, count);
+    close(fd);
+    return written ? 1 : 0;
+}

@@ -1,0 +1,18 @@
+/* Compile-only check of qdr615core.h: the header's own static_asserts fix the
+ * record layout of the build at hand; these add the public constants. */
+#include "qdr615core.h"
+
+#ifdef __cplusplus
+#define CHECK(cond, msg) static_assert(cond, msg)
+#else
+#define CHECK(cond, msg) _Static_assert(cond, msg)
+#endif
+
+CHECK(sizeof(qdr615_handle) == sizeof(void *), "handles are pointer-sized");
+CHECK(QDR615_INVALID_HANDLE == (qdr615_handle)-1, "invalid handle is all ones");
+CHECK(WM_SCOPE_SETTINGS == 0x400 && WM_SCOPE_SAMPLES == 0x401, "notification numbers");
+CHECK(RX_HEADER == 1 && RX_SETTINGS == 3 && RX_SAMPLES == 4 && RX_ECHO == 5, "parse states");
+CHECK(sizeof(scope_device) == (sizeof(void *) == 4 ? 640 : 664), "record size");
+
+int qdr615_header_check(void);
+int qdr615_header_check(void) { return (int)sizeof(scope_device); }
