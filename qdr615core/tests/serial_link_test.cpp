@@ -1,0 +1,295 @@
+// Connect, disconnect and the reader thread against a pseudo-terminal that
+// plays the scope.
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "command_codes.h"
+#include "command_frame.h"
+#include "core_test_support.h"
+#include "qdr615core.h"
+#include "reader_thread.h"
+
+namespace {
+
+using core_test::bytes;
+
+// A window that records, on the reader thread, the timebase each settings
+// notification announces.
+struct recording_window : msg_window {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<int32_t> timebases;
+
+    recording_window() : msg_window{&recording_window::on_send} {}
+
+    static intptr_t on_send(msg_window *window, uint32_t msg, uintptr_t wparam, intptr_t) {
+        auto *self = static_cast<recording_window *>(window);
+        const auto *device = reinterpret_cast<const scope_device *>(wparam);
+        if (msg == WM_SCOPE_SETTINGS) {
+            std::lock_guard guard(self->lock);
+            self->timebases.push_back(device->timebase);
+            self->changed.notify_all();
+        }
+        return 0;
+    }
+
+    // Waits up to 5 s for count notifications; returns what arrived.
+    std::vector<int32_t> wait_for(size_t count) {
+        std::unique_lock guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(5), [&] { return timebases.size() >= count; });
+        return timebases;
+    }
+};
+
+bytes timebase_echo(uint8_t index) {
+    const command_frame f = build_command_frame(TX_COMMAND_SET_TIMEBASE, index, 0);
+    return bytes(f.begin(), f.end());
+}
+
+int exclusive_flag(int fd) {
+    int flag = -1;
+    return ioctl(fd, TIOCGEXCL, &flag) == 0 ? flag : -1;
+}
+
+class SerialLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scope.ok());
+        ASSERT_NE(qdr615_init(&device), 0);
+    }
+    void TearDown() override {
+        qdr615_disconnect(&device);
+        qdr615_shutdown(&device);
+    }
+
+    core_test::isolated_home home;
+    core_test::pty_scope scope;
+    scope_device device{};
+    recording_window window;
+};
+
+TEST_F(SerialLink, ConnectAppliesRawLineSettingsAndExclusiveAccess) {
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
+    EXPECT_EQ(device.connected, 1);
+    EXPECT_EQ(device.notify_window, &window);
+    EXPECT_NE(device.port, QDR615_INVALID_HANDLE);
+    EXPECT_NE(device.reader_thread, QDR615_INVALID_HANDLE);
+
+    termios tio;
+    ASSERT_EQ(tcgetattr(scope.slave(), &tio), 0);
+    EXPECT_EQ(cfgetispeed(&tio), B57600);
+    EXPECT_EQ(cfgetospeed(&tio), B57600);
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS | HUPCL), 0u);
+    EXPECT_EQ(tio.c_cflag & (CREAD | CLOCAL), static_cast<tcflag_t>(CREAD | CLOCAL));
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP), 0u);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+    EXPECT_EQ(tio.c_cc[VMIN], 1);
+    EXPECT_EQ(tio.c_cc[VTIME], 0);
+    EXPECT_EQ(exclusive_flag(scope.slave()), 1);
+
+    EXPECT_EQ(qdr615_disconnect(&device), 1);
+    EXPECT_EQ(device.connected, 0);
+    // Left set, the flag would lock a normal user out of the next connect.
+    EXPECT_EQ(exclusive_flag(scope.slave()), 0);
+}
+
+TEST_F(SerialLink, ConnectTwiceKeepsTheFirstConnection) {
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
+    const qdr615_handle port = device.port;
+    const qdr615_handle reader = device.reader_thread;
+
+    core_test::pty_scope other;
+    ASSERT_TRUE(other.ok());
+    EXPECT_EQ(qdr615_connect(&device, other.path().c_str(), nullptr), 0);
+    EXPECT_EQ(device.port, port);
+    EXPECT_EQ(device.reader_thread, reader);
+    EXPECT_EQ(device.notify_window, &window);
+
+    ASSERT_TRUE(scope.send(timebase_echo(9)));
+    EXPECT_EQ(window.wait_for(1), std::vector<int32_t>{9});
+}
+
+TEST_F(SerialLink, SecondRecordOnTheSamePortIsRefused) {
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
+    scope_device second{};
+    ASSERT_NE(qdr615_init(&second), 0);
+    EXPECT_EQ(qdr615_connect(&second, scope.path().c_str(), nullptr), 0);
+    EXPECT_EQ(second.connected, 0);
+    EXPECT_EQ(second.port, QDR615_INVALID_HANDLE);
+    EXPECT_EQ(qdr615_disconnect(&second), 0);
+    EXPECT_EQ(qdr615_shutdown(&second), 1);
+}
+
+TEST_F(SerialLink, PortThatCannotBeOpenedLeavesTheRecordUnconnected) {
+    const std::string regular_file = home.root() + "/not-a-terminal";
+    std::ofstream(regular_file) << "x";
+    const std::string dangling = home.config() + "/qdr615/ports/com4";
+    std::filesystem::create_directories(home.config() + "/qdr615/ports");
+    std::filesystem::create_symlink(home.root() + "/gone", dangling);
+
+    auto *const sentinel_window = reinterpret_cast<msg_window *>(uintptr_t{0x1234});
+    const qdr615_handle sentinel_thread = 0x5678;
+    for (const char *name : {"/dev/qdr615-no-such-port", regular_file.c_str(), "COM4", "COM200", "",
+                             static_cast<const char *>(nullptr)}) {
+        SCOPED_TRACE(name != nullptr ? name : "(null)");
+        device.notify_window = sentinel_window;
+        device.reader_thread = sentinel_thread;
+        EXPECT_EQ(qdr615_connect(&device, name, &window), 0);
+        EXPECT_EQ(device.connected, 0);
+        EXPECT_EQ(device.port, QDR615_INVALID_HANDLE);
+        EXPECT_EQ(device.notify_window, sentinel_window);
+        EXPECT_EQ(device.reader_thread, sentinel_thread);
+        EXPECT_EQ(qdr615_disconnect(&device), 0);
+    }
+    device.notify_window = nullptr;
+    device.reader_thread = 0;
+}
+
+TEST_F(SerialLink, ComNameResolvesThroughTheUserLink) {
+    std::filesystem::create_directories(home.config() + "/qdr615/ports");
+    std::filesystem::create_symlink(scope.path(), home.config() + "/qdr615/ports/com7");
+    for (const char *name : {"COM7", "com7", "Com7"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(qdr615_connect(&device, name, nullptr), 1);
+        qdr615_cmd_beep(device.port);
+        EXPECT_EQ(scope.receive(6), (bytes{0x0F, 0x02, 0x00, 0x00, 0xEF, 0x04}));
+        EXPECT_EQ(qdr615_disconnect(&device), 1);
+    }
+}
+
+TEST_F(SerialLink, ReconnectedRecordReceivesAgainAndKeepsItsMirror) {
+    for (uint8_t round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
+        ASSERT_TRUE(scope.send(timebase_echo(round)));
+        ASSERT_EQ(window.wait_for(round).size(), round);
+        EXPECT_EQ(qdr615_disconnect(&device), 1);
+        EXPECT_EQ(device.connected, 0);
+        EXPECT_EQ(device.timebase, round);  // the mirror outlives the link
+    }
+    EXPECT_EQ(window.wait_for(3), (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST_F(SerialLink, ChunksReachTheStreamOnceEachAndInOrder) {
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
+    constexpr size_t kFrames = 400;
+    bytes stream;
+    std::vector<int32_t> expected;
+    for (size_t i = 0; i < kFrames; ++i) {
+        const uint8_t index = static_cast<uint8_t>(i * 7);
+        const bytes echo = timebase_echo(index);
+        stream.insert(stream.end(), echo.begin(), echo.end());
+        expected.push_back(index);
+    }
+    // Writes that split frames, fill less than a chunk, and far exceed one.
+    size_t at = 0;
+    for (size_t piece : {1u, 4u, 7u, 500u, 13u, 1100u}) {
+        ASSERT_TRUE(scope.send(bytes(stream.begin() + at, stream.begin() + at + piece)));
+        at += piece;
+    }
+    ASSERT_TRUE(scope.send(bytes(stream.begin() + at, stream.end())));
+    EXPECT_EQ(window.wait_for(kFrames), expected);
+}
+
+TEST_F(SerialLink, DisconnectWakesAnIdleReaderAtOnce) {
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the reader wait
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(qdr615_disconnect(&device), 1);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // A reader that only noticed the stop at its idle wait's end would take
+    // the whole idle wait; half of it leaves ample room for a loaded machine.
+    EXPECT_LT(waited, std::chrono::milliseconds(kReaderIdleWaitMs / 2));
+}
+
+TEST_F(SerialLink, LostLinkEndsTheReaderQuietly) {
+    const size_t threads_before = core_test::running_threads();
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
+    ASSERT_EQ(core_test::running_threads(), threads_before + 1);
+
+    scope.close_master();  // the adapter is unplugged
+    EXPECT_TRUE(
+        core_test::eventually([&] { return core_test::running_threads() == threads_before; }));
+    EXPECT_EQ(device.connected, 1);
+
+    // Writes fail now: nothing is traced.
+    qdr615_cmd_beep(device.port);
+    EXPECT_TRUE(home.trace_lines().empty());
+    EXPECT_EQ(qdr615_disconnect(&device), 1);
+    EXPECT_EQ(device.connected, 0);
+}
+
+TEST_F(SerialLink, ManyCyclesLeaveNoDescriptorOrThreadBehind) {
+    const size_t fds_before = core_test::open_descriptors();
+    const size_t threads_before = core_test::running_threads();
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
+        qdr615_cmd_hold(device.port, i % 2);
+        ASSERT_EQ(qdr615_disconnect(&device), 1);
+    }
+    EXPECT_EQ(scope.receive(60 * 6).size(), 60u * 6);
+    EXPECT_EQ(core_test::open_descriptors(), fds_before);
+    EXPECT_EQ(core_test::running_threads(), threads_before);
+}
+
+TEST_F(SerialLink, RecordsThatCannotReceiveAreNotConnected) {
+    const size_t threads_before = core_test::running_threads();
+    struct record_case {
+        const char *label;
+        void (*spoil)(scope_device &);
+    };
+    const record_case cases[] = {
+        {"init got no page",
+         [](scope_device &d) {
+             munmap(d.stream.data, d.stream.capacity);
+             d.stream.data = nullptr;  // capacity stays, as init leaves it
+         }},
+        {"shut down", [](scope_device &d) { qdr615_shutdown(&d); }},
+        {"never initialised", [](scope_device &d) { d = scope_device{}; }},
+    };
+    for (const record_case &c : cases) {
+        SCOPED_TRACE(c.label);
+        scope_device record{};
+        ASSERT_NE(qdr615_init(&record), 0);
+        const qdr615_handle stop = record.stop_event;
+        c.spoil(record);
+        EXPECT_EQ(qdr615_connect(&record, scope.path().c_str(), &window), 0);
+        EXPECT_EQ(record.connected, 0);
+        EXPECT_EQ(record.port, 0u);
+        EXPECT_EQ(core_test::running_threads(), threads_before);
+        record.stop_event = stop;
+        record.stream.capacity = 0;
+        qdr615_shutdown(&record);
+    }
+}
+
+TEST_F(SerialLink, BaudRateIsAppliedOnlyToAnOpenPortAndKnownRate) {
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), nullptr), 1);
+    struct rate_case {
+        int32_t baud;
+        int32_t result;
+        speed_t speed;  // expected line speed afterwards
+    };
+    const rate_case cases[] = {
+        {115200, 1, B115200}, {9600, 1, B9600}, {12345, 0, B9600}, {-1, 0, B9600}, {0, 0, B9600},
+    };
+    for (const rate_case &c : cases) {
+        SCOPED_TRACE(c.baud);
+        EXPECT_EQ(qdr615_set_baud_rate(&device, c.baud), c.result);
+        termios tio;
+        ASSERT_EQ(tcgetattr(scope.slave(), &tio), 0);
+        EXPECT_EQ(cfgetospeed(&tio), c.speed);
+    }
+    ASSERT_EQ(qdr615_disconnect(&device), 1);
+    EXPECT_EQ(qdr615_set_baud_rate(&device, 57600), 0);  // stale port
+}
+
+}  // namespace
