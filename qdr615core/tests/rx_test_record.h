@@ -1,0 +1,86 @@
+// A record as init leaves it, with its own page and a window that keeps a
+// snapshot of the record at every notification.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "../../fuzz/rx_fuzz_check.h"
+#include "qdr615core.h"
+#include "rx_stream.h"
+#include "rx_test_frames.h"
+
+namespace rx_test {
+
+struct Notification {
+    uint32_t message;
+    scope_device record;  // as the window saw it
+    Bytes frame;          // the expected_length bytes at the start of the buffer
+    const char *fault;    // broken invariant at that moment, or nullptr
+};
+
+class TestRecord {
+public:
+    explicit TestRecord(qdr615_handle stop_event = QDR615_INVALID_HANDLE)
+        : page_(std::make_unique<uint8_t[]>(rx_check::kPage)) {
+        window_.send = &TestRecord::on_send;
+        window_.owner = this;
+        device_.stop_event = stop_event;
+        device_.notify_window = &window_;
+        device_.stream = {page_.get(), 0, rx_check::kPage, RX_HEADER, 6};
+    }
+    TestRecord(const TestRecord &) = delete;
+    TestRecord &operator=(const TestRecord &) = delete;
+
+    scope_device &device() { return device_; }
+    const rx_buffer &stream() const { return device_.stream; }
+    const std::vector<Notification> &notifications() const { return notifications_; }
+
+    // Called inside each notification, after the snapshot was taken.
+    std::function<void(scope_device &)> on_notify;
+
+    // Hands bytes to rx_append in pieces of at most max_chunk bytes.
+    void feed(const Bytes &bytes, size_t max_chunk = kRxMaxChunk) {
+        for (size_t at = 0; at < bytes.size(); at += max_chunk) {
+            const size_t n = std::min(max_chunk, bytes.size() - at);
+            rx_append(&device_, bytes.data() + at, static_cast<uint32_t>(n));
+        }
+    }
+
+private:
+    struct Window : msg_window {
+        TestRecord *owner;
+    };
+    static intptr_t on_send(msg_window *window, uint32_t message, uintptr_t wparam,
+                            intptr_t lparam) {
+        TestRecord *self = static_cast<Window *>(window)->owner;
+        const rx_buffer &s = self->device_.stream;
+        const size_t held = std::min<size_t>(s.used, s.expected_length);
+        self->notifications_.push_back(
+            {message, self->device_, Bytes(s.data, s.data + held),
+             rx_check::notification_fault(self->device_, message, wparam, lparam)});
+        if (self->on_notify)
+            self->on_notify(self->device_);
+        return 0;
+    }
+
+    std::unique_ptr<uint8_t[]> page_;
+    scope_device device_{};
+    Window window_{};
+    std::vector<Notification> notifications_;
+};
+
+// The mirrored fields: both channel blocks and hold .. trigger_upper_limit.
+inline bool same_mirror(const scope_device &a, const scope_device &b) {
+    constexpr size_t kTail = offsetof(scope_device, hold);
+    return std::memcmp(a.channel, b.channel, sizeof a.channel) == 0 &&
+           std::memcmp(reinterpret_cast<const uint8_t *>(&a) + kTail,
+                       reinterpret_cast<const uint8_t *>(&b) + kTail, sizeof a - kTail) == 0;
+}
+
+}  // namespace rx_test
