@@ -3,25 +3,26 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
 
 // The n of a COMn name, or 0 when the name is not one.
-unsigned long com_number(const std::string &name) {
+uint64_t com_number(const std::string &name) {
     if (name.size() < 4 || name.size() > 13)
-        return 0;  // keeps n within unsigned long
+        return 0;  // keeps n well within 64 bits
     for (size_t i = 0; i < 3; ++i) {
         if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i])
             return 0;
     }
     if (name[3] == '0')
         return 0;
-    unsigned long n = 0;
+    uint64_t n = 0;
     for (size_t i = 3; i < name.size(); ++i) {
         if (!std::isdigit(static_cast<unsigned char>(name[i])))
             return 0;
-        n = n * 10 + static_cast<unsigned long>(name[i] - '0');
+        n = n * 10 + static_cast<uint64_t>(name[i] - '0');
     }
     return n;
 }
@@ -29,7 +30,7 @@ unsigned long com_number(const std::string &name) {
 }  // namespace
 
 std::string resolve_port_path(const std::string &name, const std::string &config_home) {
-    const unsigned long n = com_number(name);
+    const uint64_t n = com_number(name);
     if (n == 0)
         return name;
     if (!config_home.empty()) {

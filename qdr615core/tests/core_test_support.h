@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,11 +31,22 @@ public:
         char pattern[] = "/tmp/qdr615core-test-XXXXXX";
         const char *made = mkdtemp(pattern);
         root_ = made != nullptr ? made : "";
+        for (const char *var : kSaved) {
+            const char *value = std::getenv(var);
+            saved_.emplace_back(value != nullptr, value != nullptr ? value : "");
+        }
         for (const char *var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) {
             setenv(var, (root_ + "/" + var).c_str(), 1);
         }
     }
     ~isolated_home() {
+        for (size_t i = 0; i < std::size(kSaved); ++i) {
+            if (saved_[i].first) {
+                setenv(kSaved[i], saved_[i].second.c_str(), 1);
+            } else {
+                unsetenv(kSaved[i]);
+            }
+        }
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
@@ -54,7 +67,10 @@ public:
     }
 
 private:
+    static constexpr const char *kSaved[] = {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
+                                             "XDG_DATA_HOME"};
     std::string root_;
+    std::vector<std::pair<bool, std::string>> saved_;
 };
 
 // The scope's side of a pseudo-terminal: the test holds the master and a

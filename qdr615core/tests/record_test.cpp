@@ -1,0 +1,121 @@
+// The record's init and shutdown, its stop event, and its byte layout.
+#include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "handle_table.h"
+#include "qdr615core.h"
+#include "stop_event.h"
+#include "stop_signal.h"
+
+namespace {
+
+TEST(Record, InitZeroesEverythingButTheStopEventAndStream) {
+    scope_device device;
+    std::memset(&device, 0xA5, sizeof device);  // init must not trust the caller's bytes
+    ASSERT_NE(qdr615_init(&device), 0);
+
+    EXPECT_EQ(device.port, 0u);
+    EXPECT_EQ(device.connected, 0);
+    EXPECT_NE(device.stop_event, 0u);
+    EXPECT_NE(device.stop_event, QDR615_INVALID_HANDLE);
+    EXPECT_NE(device.stream.data, nullptr);
+    EXPECT_EQ(device.stream.used, 0u);
+    EXPECT_EQ(device.stream.capacity, static_cast<uint32_t>(sysconf(_SC_PAGESIZE)));
+    EXPECT_EQ(device.stream.parse_state, RX_HEADER);
+    EXPECT_EQ(device.stream.expected_length, 6u);
+
+    // Every other byte: handles after the stop event, both channels, settings.
+    scope_device zero{};
+    zero.stop_event = device.stop_event;
+    zero.stream = device.stream;
+    EXPECT_EQ(std::memcmp(&device, &zero, sizeof device), 0);
+
+    // The page is ours to write whole.
+    std::memset(device.stream.data, 0x5A, device.stream.capacity);
+    EXPECT_EQ(qdr615_shutdown(&device), 1);
+}
+
+TEST(Record, SingleByteFieldsReadAsWholeIntegers) {
+    scope_device device{};
+    ASSERT_NE(qdr615_init(&device), 0);
+    device.channel[0].volt_div = 200;
+    device.channel[1].y_pos = 17;
+    int32_t volt_div = 0, y_pos = 0;
+    std::memcpy(&volt_div, &device.channel[0].volt_div, sizeof volt_div);
+    std::memcpy(&y_pos, &device.channel[1].y_pos, sizeof y_pos);
+    EXPECT_EQ(volt_div, 200);
+    EXPECT_EQ(y_pos, 17);
+    EXPECT_EQ(reinterpret_cast<uint8_t *>(&device.channel[1].samples[0]) -
+                  reinterpret_cast<uint8_t *>(&device.channel[0].samples[0]),
+              284);
+    EXPECT_EQ(qdr615_shutdown(&device), 1);
+}
+
+TEST(Record, ShutdownReleasesOnceAndNeverClosesAnotherObject) {
+    scope_device device{};
+    ASSERT_NE(qdr615_init(&device), 0);
+    device.timebase = 42;
+    EXPECT_EQ(qdr615_shutdown(&device), 1);
+    EXPECT_EQ(device.stream.data, nullptr);
+    EXPECT_EQ(device.stream.capacity, 0u);
+    EXPECT_EQ(device.timebase, 42);  // the mirror is left alone
+
+    // Whatever now holds the old descriptor number survives a second shutdown.
+    const int other = eventfd(0, EFD_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(qdr615_shutdown(&device), 0);
+    EXPECT_EQ(fcntl(other, F_GETFD), FD_CLOEXEC);
+    close(other);
+}
+
+TEST(Record, InitWithoutAStopEventLeavesTheRecordZero) {
+    // Fill the handle table so no stop event can be registered.
+    std::vector<qdr615_handle> taken;
+    for (;;) {
+        const qdr615_handle h = handle_insert(handle_kind::port, -1);
+        if (h == QDR615_INVALID_HANDLE)
+            break;
+        taken.push_back(h);
+    }
+    ASSERT_FALSE(taken.empty());
+    const size_t fds_before = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                            std::filesystem::directory_iterator());
+    scope_device device;
+    std::memset(&device, 0xA5, sizeof device);
+    EXPECT_EQ(qdr615_init(&device), 0);
+    const scope_device zero{};
+    EXPECT_EQ(std::memcmp(&device, &zero, sizeof device), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                            std::filesystem::directory_iterator()),
+              static_cast<ptrdiff_t>(fds_before));
+    for (const qdr615_handle h : taken) {
+        intptr_t ignored;
+        handle_remove(h, handle_kind::port, &ignored);
+    }
+}
+
+TEST(StopEvent, IsManualResetAndReportedToTheParser) {
+    scope_device device{};
+    EXPECT_FALSE(stop_requested(&device));  // no event at all
+    ASSERT_NE(qdr615_init(&device), 0);
+    EXPECT_FALSE(stop_requested(&device));
+    ASSERT_TRUE(stop_event_signal(device.stop_event));
+    EXPECT_TRUE(stop_requested(&device));
+    EXPECT_TRUE(stop_requested(&device));  // checking does not clear it
+    ASSERT_TRUE(stop_event_signal(device.stop_event));
+    ASSERT_TRUE(stop_event_reset(device.stop_event));
+    EXPECT_FALSE(stop_requested(&device));
+    ASSERT_TRUE(stop_event_reset(device.stop_event));  // resetting a clear event is fine
+    EXPECT_EQ(qdr615_shutdown(&device), 1);
+    EXPECT_FALSE(stop_requested(&device));
+    EXPECT_FALSE(stop_event_signal(device.stop_event));
+}
+
+}  // namespace
