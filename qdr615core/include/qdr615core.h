@@ -21,12 +21,18 @@
  *   notify_window WM_SCOPE_SETTINGS or WM_SCOPE_SAMPLES (wparam = the record's
  *   address, lparam = 0) and waits until the window has handled it.
  * - Inside a notification handler the reader thread is waiting: the record
- *   holds exactly the state after the notified frame, and plain reads are safe.
+ *   holds exactly the state after the notified frame, and plain reads are safe,
+ *   because the window's send hands the message to its thread through a
+ *   synchronising operation (mutex, condition variable, event queue) and back.
  * - Outside a notification the mirrored fields may be written at any moment.
  *   Read each of them with a relaxed atomic load (QDR615_LOAD below, or
- *   std::atomic_ref<T>(field).load(std::memory_order_relaxed)); the library
- *   stores them the same way. Each field read is whole, but two fields (or two
- *   samples of a trace) may come from different frames.
+ *   std::atomic_ref<T>(field).load(std::memory_order_relaxed)); the decoders
+ *   store every field, and every byte of samples, with a relaxed atomic store.
+ *   Each field read is whole, but two fields (or two samples of a trace) may
+ *   come from different frames.
+ * - Once disconnect has signalled the stop event the reader decodes no further
+ *   frame and sends no further notification; bytes of frames not yet handled
+ *   stay in the stream buffer.
  * - connected is written only by connect and disconnect on the caller's thread.
  * - The stream block (data, used, capacity, parse_state, expected_length)
  *   belongs to the reader thread while connected; do not read it then.
