@@ -1,0 +1,179 @@
+// Creating objects through the registry from a real module loaded by path.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "com/module_exports.h"
+#include "temp_home.h"
+#include "test_component.h"
+
+namespace {
+
+using namespace com;
+using namespace com_test;
+
+struct ModuleExports {
+    void *handle = ::dlopen(COM_TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
+    RegisterServerFn register_server = symbol<RegisterServerFn>("DllRegisterServer");
+    RegisterServerFn unregister_server = symbol<RegisterServerFn>("DllUnregisterServer");
+    CanUnloadNowFn can_unload_now = symbol<CanUnloadNowFn>("DllCanUnloadNow");
+    GetClassObjectFn get_class_object = symbol<GetClassObjectFn>("DllGetClassObject");
+
+    template <class Fn>
+    Fn symbol(const char *name) {
+        return handle ? reinterpret_cast<Fn>(::dlsym(handle, name)) : nullptr;
+    }
+};
+
+class ActivationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(module.handle) << ::dlerror();
+        ASSERT_TRUE(module.register_server && module.unregister_server && module.can_unload_now &&
+                    module.get_class_object);
+    }
+    void TearDown() override {
+        if (module.handle)
+            ::dlclose(module.handle);
+    }
+
+    TempHome home;
+    ModuleExports module;
+    Registry registry = Registry::per_user();
+};
+
+TEST_F(ActivationTest, RegisterCreateByProgIdThenUnregister) {
+    ASSERT_EQ(module.register_server(), S_OK);
+    const auto entry = registry.find_class(kClsid);
+    ASSERT_TRUE(entry);
+    char resolved[PATH_MAX];
+    ASSERT_TRUE(::realpath(COM_TEST_MODULE, resolved));
+    EXPECT_EQ(entry->module_path, resolved);
+    EXPECT_EQ(entry->threading_model, "Apartment");
+    EXPECT_EQ(registry.class_of_progid(kProgId), kClsid);
+
+    HResult hr = E_FAIL;
+    Ref<Dispatch> gadget = create<Dispatch>(registry, kProgId, &hr);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_TRUE(gadget);
+    // Driven only by name and DISPID.
+    const DispId label = id_of_name(*gadget, "label");
+    ASSERT_EQ(label, kLabel);
+    ASSERT_EQ(put_property(*gadget, label, Variant::bstr(u"COM7")), S_OK);
+    Variant value;
+    ASSERT_EQ(get_property(*gadget, label, value), S_OK);
+    EXPECT_EQ(value, Variant::bstr(u"COM7"));
+
+    // Its events reach a sink of this process.
+    int fired = 0;
+    auto sink = make_object<EventSink>(kEventsIid);
+    sink->on(kChanged, [&](const DispParams &) { ++fired; });
+    Ref<ConnectionPoint> point;
+    ASSERT_EQ(gadget.query<ConnectionPointContainer>()->find_connection_point(kEventsIid, point),
+              S_OK);
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(point->advise(sink.get(), cookie), S_OK);
+    call_method(*gadget, kPing);
+    EXPECT_EQ(fired, 1);
+    point->unadvise(cookie);
+    point.reset();
+    gadget.reset();
+
+    ASSERT_EQ(module.unregister_server(), S_OK);
+    EXPECT_FALSE(registry.find_class(kClsid));
+    EXPECT_EQ(create<Dispatch>(registry, kProgId, &hr), Ref<Dispatch>());
+    EXPECT_EQ(hr, CO_E_CLASSSTRING);
+    EXPECT_EQ(create<Dispatch>(registry, kClsid, &hr), Ref<Dispatch>());
+    EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
+    // Nothing left to remove: the type-library step fails first.
+    EXPECT_EQ(module.unregister_server(), SELFREG_E_TYPELIB);
+}
+
+TEST_F(ActivationTest, CanUnloadOnlyWithoutLiveObjectsOrLocks) {
+    ASSERT_EQ(module.register_server(), S_OK);
+    EXPECT_EQ(module.can_unload_now(), S_OK) << "factories alone do not hold the module";
+
+    Ref<Unknown> object = create<Unknown>(registry, kClsid);
+    ASSERT_TRUE(object);
+    Ref<Dispatch> second = object.query<Dispatch>();
+    EXPECT_EQ(module.can_unload_now(), S_FALSE);
+    object.reset();
+    EXPECT_EQ(module.can_unload_now(), S_FALSE) << "one reference is still out";
+    second.reset();
+    EXPECT_EQ(module.can_unload_now(), S_OK);
+
+    Ref<ClassFactory> factory;
+    ASSERT_EQ(module.get_class_object(&kClsid, &IID_IClassFactory, factory.put_void()), S_OK);
+    factory->lock_server(true);
+    EXPECT_EQ(module.can_unload_now(), S_FALSE);
+    factory->lock_server(false);
+    EXPECT_EQ(module.can_unload_now(), S_OK);
+}
+
+TEST_F(ActivationTest, ClassObjectRefusals) {
+    void *out = reinterpret_cast<void *>(1);
+    EXPECT_EQ(module.get_class_object(&kLibId, &IID_IClassFactory, &out),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(out, nullptr);
+
+    Ref<ClassFactory> factory;
+    ASSERT_EQ(module.get_class_object(&kClsid, &IID_IClassFactory, factory.put_void()), S_OK);
+    Ref<Gadget> outer = make_object<Gadget>();
+    out = reinterpret_cast<void *>(1);
+    EXPECT_EQ(factory->create_instance(static_cast<Dispatch *>(outer.get()), IID_IUnknown, &out),
+              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(factory->create_instance(nullptr, IID_IClassFactory, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(module.can_unload_now(), S_OK) << "a refused creation leaves no object behind";
+}
+
+TEST_F(ActivationTest, ModulesLoadOnlyFromTheirRegisteredAbsolutePath) {
+    HResult hr = S_OK;
+    ASSERT_EQ(registry.register_class({kClsid, "/nonexistent/gadget.so", "", 0, 0, "G"}, kProgId),
+              S_OK);
+    EXPECT_FALSE(create<Dispatch>(registry, kProgId, &hr));
+    EXPECT_EQ(hr, CO_E_DLLNOTFOUND);
+
+    // A registered file that is no module at all.
+    const auto not_a_module = home.root() / "fake.so";
+    { std::ofstream(not_a_module) << "text"; }
+    ASSERT_EQ(registry.register_class({kClsid, not_a_module.string(), "", 0, 0, "G"}), S_OK);
+    EXPECT_FALSE(create<Dispatch>(registry, kClsid, &hr));
+    EXPECT_EQ(hr, CO_E_DLLNOTFOUND);
+}
+
+TEST_F(ActivationTest, LoadsTheRegisteredTypeLibraryByIdAndVersion) {
+    std::shared_ptr<const TypeLibrary> library;
+    EXPECT_EQ(load_type_library(registry, kLibId, 1, 0, library), TYPE_E_LIBNOTREGISTERED);
+    ASSERT_EQ(module.register_server(), S_OK);
+    ASSERT_EQ(load_type_library(registry, kLibId, 1, 0, library), S_OK);
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->desc().name, "GadgetLib");
+    EXPECT_EQ(library->desc().help_file, "Gadget.hlp");
+    EXPECT_EQ(load_type_library(registry, kLibId, 2, 0, library), TYPE_E_LIBNOTREGISTERED);
+    EXPECT_FALSE(library);
+
+    // Registered under a version the module does not serve: refused, not mislabelled.
+    ASSERT_EQ(registry.register_type_library(
+                  {kLibId, 1, 1, registry.find_class(kClsid)->module_path, "GadgetLib"}),
+              S_OK);
+    EXPECT_EQ(load_type_library(registry, kLibId, 1, 1, library), TYPE_E_LIBNOTREGISTERED);
+}
+
+TEST_F(ActivationTest, UnwritableRegistryRegistersNoClass) {
+    std::filesystem::create_directories(home.folder());
+    std::filesystem::permissions(home.folder(), std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_exec |
+                                                    std::filesystem::perms::others_read |
+                                                    std::filesystem::perms::others_exec);
+    const int code = com_test::run_unprivileged([&] {
+        const HResult hr = module.register_server();
+        return hr == SELFREG_E_TYPELIB ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(registry.find_class(kClsid));
+    EXPECT_FALSE(registry.class_of_progid(kProgId));
+    EXPECT_TRUE(folder_entries(home.folder()).empty());
+}
+
+}  // namespace
