@@ -1,0 +1,76 @@
+// Base class of a control: its window, synchronous repaint, the window handle
+// for the device library with its message map, and the event hook to the
+// host. Everything here runs on the GUI thread that made the control, except
+// the window handle's send, which any thread may call.
+#pragma once
+
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "activex/message_map.h"
+#include "activex/message_window.h"
+#include "gdi/geometry.h"
+#include "gdi/surface.h"
+
+class QWidget;
+
+namespace activex {
+
+class ControlWindow;
+
+class ControlBase {
+public:
+    // Receives every event the control fires, by DISPID.
+    using EventSink = std::function<void(int32_t dispid)>;
+
+    ControlBase();
+    virtual ~ControlBase();
+
+    ControlBase(const ControlBase &) = delete;
+    ControlBase &operator=(const ControlBase &) = delete;
+
+    // The control's window. A host may give it a parent; the control deletes
+    // it unless the parent already has. Null once the parent has deleted it.
+    QWidget *GetWindow() const;
+
+    // The handle to give the device library; valid for the control's life.
+    msg_window *GetWindowHandle() { return message_window_.handle(); }
+
+    // Invalidates the whole window, erases it and paints it before returning.
+    // A hidden window is not painted.
+    void RepaintNow();
+
+    void SetEventSink(EventSink sink) { event_sink_ = std::move(sink); }
+    void FireEvent(int32_t dispid);
+
+    // Paints the control on the window's surface: bounds is the whole window,
+    // invalid the part that needs repainting. Draws nothing by default.
+    virtual void OnDraw(gdi::Surface *surface, const gdi::Rect &bounds, const gdi::Rect &invalid);
+
+    // Resets the control's persistent state to its defaults. The base keeps
+    // no persistent state of its own yet.
+    virtual void OnResetState();
+
+    // Handles a message through the message map on the GUI thread; 0 for a
+    // message the map does not name.
+    intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+protected:
+    // The control's message map; empty by default.
+    virtual MessageMap GetMessageMap() const;
+
+    // Lets messages through the window handle again (before connecting).
+    void OpenNotifications() { message_window_.Open(); }
+    // Releases every sender waiting on the window handle and lets no message
+    // through until opened again (first step of disconnecting).
+    void CloseNotifications() { message_window_.Close(); }
+
+private:
+    MessageWindow message_window_;
+    QPointer<ControlWindow> window_;
+    EventSink event_sink_;
+};
+
+}  // namespace activex

@@ -1,0 +1,154 @@
+// The control base: repaint now, paint through OnDraw, the message map and
+// the event hook.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+#include <future>
+#include <optional>
+#include <vector>
+
+#include "activex/control_base.h"
+#include "activex/qt_test_app.h"
+
+namespace {
+
+using activex::testing_support::ProcessEventsUntil;
+using activex::testing_support::ShowExposed;
+
+// Fills its bounds with a colour that changes on every paint, and records
+// what each paint was given.
+class PaintingControl : public activex::ControlBase {
+public:
+    struct Paint {
+        gdi::Rect bounds;
+        int surface_width;
+        int surface_height;
+        gdi::ColorRef corner_before;
+    };
+
+    void OnDraw(gdi::Surface *surface, const gdi::Rect &bounds, const gdi::Rect &) override {
+        paints.push_back({bounds, surface->bitmap().width(), surface->bitmap().height(),
+                          surface->bitmap().color_at(0, 0)});
+        if (fill) {
+            surface->fill_rect(bounds, gdi::Brush(*fill));
+        }
+    }
+
+    intptr_t OnFirst(uintptr_t wparam, intptr_t lparam) {
+        calls.push_back({1, wparam, lparam});
+        return 11;
+    }
+    intptr_t OnSecond(uintptr_t wparam, intptr_t lparam) {
+        calls.push_back({2, wparam, lparam});
+        FireEvent(7);
+        return 22;
+    }
+
+    using ControlBase::CloseNotifications;
+    using ControlBase::OpenNotifications;
+
+    struct Call {
+        int handler;
+        uintptr_t wparam;
+        intptr_t lparam;
+    };
+    std::vector<Paint> paints;
+    std::vector<Call> calls;
+    std::optional<gdi::ColorRef> fill;
+
+protected:
+    activex::MessageMap GetMessageMap() const override {
+        static constexpr activex::MessageMapEntry kMap[] = {
+            activex::OnMessage<PaintingControl, &PaintingControl::OnFirst>(0x400),
+            activex::OnMessage<PaintingControl, &PaintingControl::OnSecond>(0x401),
+        };
+        return kMap;
+    }
+};
+
+TEST(ControlBase, RepaintNowPaintsTheWholeWindowBeforeReturning) {
+    PaintingControl control;
+    control.GetWindow()->resize(40, 20);
+    ASSERT_TRUE(ShowExposed(control.GetWindow()));
+    control.fill = gdi::rgb(255, 0, 0);
+    const size_t before = control.paints.size();
+
+    control.RepaintNow();
+    ASSERT_EQ(control.paints.size(), before + 1);
+    const auto &paint = control.paints.back();
+    EXPECT_EQ(paint.bounds, (gdi::Rect{0, 0, 40, 20}));
+    EXPECT_EQ(paint.surface_width, 40);
+    EXPECT_EQ(paint.surface_height, 20);
+    const QImage shown = control.GetWindow()->grab().toImage();
+    EXPECT_EQ(shown.pixel(39, 19) & 0xFFFFFF, 0xFF0000u);
+
+    // The next repaint starts from an erased window.
+    control.fill = gdi::rgb(0, 0, 255);
+    control.RepaintNow();
+    EXPECT_EQ(control.paints.back().corner_before, gdi::rgb(0, 0, 0));
+    EXPECT_EQ(control.GetWindow()->grab().toImage().pixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST(ControlBase, HiddenWindowIsNotPainted) {
+    PaintingControl control;
+    control.RepaintNow();
+    EXPECT_TRUE(control.paints.empty());
+}
+
+TEST(ControlBase, MessageMapRoutesByNumberAndIgnoresTheRest) {
+    PaintingControl control;
+    EXPECT_EQ(control.WindowProc(0x400, 5, 6), 11);
+    EXPECT_EQ(control.WindowProc(0x401, 7, 8), 22);
+    EXPECT_EQ(control.WindowProc(0x402, 9, 9), 0);
+    ASSERT_EQ(control.calls.size(), 2u);
+    EXPECT_EQ(control.calls[0].handler, 1);
+    EXPECT_EQ(control.calls[0].wparam, 5u);
+    EXPECT_EQ(control.calls[0].lparam, 6);
+    EXPECT_EQ(control.calls[1].handler, 2);
+}
+
+TEST(ControlBase, WindowHandleReachesTheMessageMapOnlyWhileOpen) {
+    PaintingControl control;
+    msg_window *handle = control.GetWindowHandle();
+    auto send = [&] {
+        return std::async(std::launch::async,
+                          [handle] { return handle->send(handle, 0x400, 1, 2); });
+    };
+    EXPECT_EQ(send().get(), 0);
+    EXPECT_TRUE(control.calls.empty());
+
+    control.OpenNotifications();
+    auto sent = send();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(sent.get(), 11);
+    EXPECT_EQ(control.calls.size(), 1u);
+
+    control.CloseNotifications();
+    EXPECT_EQ(send().get(), 0);
+    EXPECT_EQ(control.calls.size(), 1u);
+}
+
+TEST(ControlBase, FireEventReachesTheSinkByDispid) {
+    PaintingControl control;
+    control.WindowProc(0x401, 0, 0);  // fires with no sink set: nothing happens
+    std::vector<int32_t> fired;
+    control.SetEventSink([&](int32_t dispid) { fired.push_back(dispid); });
+    control.WindowProc(0x401, 0, 0);
+    control.FireEvent(-600);
+    EXPECT_EQ(fired, (std::vector<int32_t>{7, -600}));
+}
+
+TEST(ControlBase, WindowDeletedByItsParentLeavesTheControlSafe) {
+    auto control = std::make_unique<PaintingControl>();
+    {
+        QWidget parent;
+        control->GetWindow()->setParent(&parent);
+    }
+    EXPECT_EQ(control->GetWindow(), nullptr);
+    control->RepaintNow();
+    control.reset();  // must not delete the window a second time
+}
+
+}  // namespace
