@@ -1,0 +1,54 @@
+// The scope control: one connection to the scope (the record the device
+// library fills), the port it connects on, and the pens of the screen.
+//
+// Threads: everything here runs on the GUI thread that made the control; the
+// library's reader thread reaches it only through the window handle, whose
+// gate is closed before each disconnect so that a reader waiting on this very
+// window cannot hold the disconnect up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "activex/control_base.h"
+#include "gdi/pen.h"
+#include "qdr615core.h"
+
+class CQdr615Ctrl : public activex::ControlBase {
+public:
+    // Event DISPIDs of the control.
+    static constexpr int32_t kDispidSettingsChanged = 1;
+
+    CQdr615Ctrl();
+    ~CQdr615Ctrl() override;
+
+    // Connects the record on port_name with this control's window as the
+    // target of the notifications; the library's result unchanged.
+    int32_t Connect();
+    // Disconnects (nothing to do when not connected) and repaints at once.
+    void Disconnect();
+
+    void OnDraw(gdi::Surface *pdc, const gdi::Rect &rcBounds, const gdi::Rect &rcInvalid) override;
+    void OnResetState() override;
+
+protected:
+    // Drawing steps, in this slot order.
+    virtual void DrawTrace(gdi::Surface *pdc, const gdi::Rect &frame, int channel);
+    virtual void DrawGrid(gdi::Surface *pdc, const gdi::Rect &frame);
+    virtual void DrawOverlay(gdi::Surface *pdc, const gdi::Rect &frame);
+    virtual void DrawBackground(gdi::Surface *pdc, const gdi::Rect &frame);
+
+    void FillVerticalGradient(gdi::Surface *pdc, const gdi::Rect &rect, int top_red, int top_green,
+                              int top_blue, int bottom_red, int bottom_green, int bottom_blue);
+    void DrawLine(gdi::Surface *pdc, int x1, int y1, int x2, int y2, const gdi::Pen &pen);
+
+    activex::MessageMap GetMessageMap() const override;
+    intptr_t OnScopeSettings(uintptr_t wparam, intptr_t lparam);
+    intptr_t OnScopeSamples(uintptr_t wparam, intptr_t lparam);
+
+    scope_device device{};
+    std::string port_name;
+    gdi::Pen trace_pen_ch1;
+    gdi::Pen trace_pen_ch2;
+    gdi::Pen grid_pen;
+};
