@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace activex::testing_support {
 
@@ -40,6 +41,16 @@ inline bool ProcessEventsUntil(const std::function<bool()> &done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Runs the GUI thread's events for a while: long enough for anything already
+// on its way to arrive, for checks that nothing does.
+inline void ProcessEventsFor(std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 // Shows a top-level widget and runs events until its window is exposed, so

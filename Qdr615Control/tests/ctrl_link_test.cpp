@@ -1,0 +1,238 @@
+// The control against a scope on a pseudo-terminal: notifications become
+// repaints and SettingsChanged, and disconnecting or destroying the control
+// always returns and stops them, also from inside SettingsChanged.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <QImage>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "activex/qt_test_app.h"
+#include "ctrl_probe.h"
+#include "scope_peer.h"
+
+namespace {
+
+using activex::testing_support::ProcessEventsFor;
+using activex::testing_support::ProcessEventsUntil;
+using activex::testing_support::ShowExposed;
+using scope_test::EchoFrame;
+using scope_test::Frame;
+using scope_test::SampleFrame;
+using scope_test::ScopePeer;
+using scope_test::SettingsFrame;
+
+const scope_test::PrivateHome kHome;
+
+// Counts paints and SettingsChanged events, and notes what each paint saw
+// of channel 1's trace.
+class CountingCtrl : public CtrlProbe {
+public:
+    CountingCtrl() {
+        SetEventSink([this](int32_t dispid) {
+            if (dispid == kDispidSettingsChanged) {
+                ++settings_changed;
+            }
+            if (on_settings_changed) {
+                on_settings_changed();
+            }
+        });
+    }
+
+    void OnDraw(gdi::Surface *pdc, const gdi::Rect &bounds, const gdi::Rect &invalid) override {
+        ++paints;
+        const uint8_t *samples = device.channel[0].samples;
+        bool whole = true;
+        for (int i = 1; i < 256; ++i) {
+            whole = whole && QDR615_LOAD(samples[i]) == QDR615_LOAD(samples[0]);
+        }
+        painted_frames.push_back(whole ? QDR615_LOAD(samples[0]) : -1);
+        CtrlProbe::OnDraw(pdc, bounds, invalid);
+    }
+
+    // Shows the window and forgets the paints that showing it caused.
+    void ShowForTest() {
+        GetWindow()->resize(512, 256);
+        ASSERT_TRUE(ShowExposed(GetWindow()));
+        QCoreApplication::processEvents();
+        paints = 0;
+        painted_frames.clear();
+    }
+
+    int paints = 0;
+    int settings_changed = 0;
+    std::vector<int> painted_frames;  // channel 1's sample, -1 for a mixed trace
+    std::function<void()> on_settings_changed;
+};
+
+// Writes frames on its own thread, so the GUI thread stays free to handle
+// the notifications they cause.
+class Streamer {
+public:
+    Streamer(ScopePeer &peer, std::vector<Frame> frames, bool repeat = false)
+        : thread_([this, &peer, frames = std::move(frames), repeat] {
+              do {
+                  for (const Frame &f : frames) {
+                      if (!peer.Write(f, stop_)) {
+                          return;
+                      }
+                  }
+              } while (repeat && !stop_);
+          }) {}
+    ~Streamer() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class ControlLink : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(peer.ok());
+        control = std::make_unique<CountingCtrl>();
+        control->ShowForTest();
+        control->port_name = peer.path();
+    }
+
+    ScopePeer peer;
+    std::unique_ptr<CountingCtrl> control;
+};
+
+TEST_F(ControlLink, EachSampleFrameRepaintsOnceAndEachSettingsOrEchoFrameFiresOnce) {
+    ASSERT_NE(control->Connect(), 0);
+    std::vector<Frame> frames;
+    std::vector<int> sent_samples;
+    int settings_frames = 0;
+    for (int k = 0; k < 12; ++k) {
+        frames.push_back(SampleFrame(static_cast<uint8_t>(10 * k + 5), 200));
+        sent_samples.push_back(10 * k + 5);
+        if (k % 3 == 0) {
+            frames.push_back(EchoFrame());
+            ++settings_frames;
+        }
+        if (k % 4 == 1) {
+            frames.push_back(SettingsFrame());
+            ++settings_frames;
+        }
+    }
+    frames.push_back(SettingsFrame());  // the last one, so all before it have arrived
+    ++settings_frames;
+
+    Streamer streamer(peer, frames);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return control->settings_changed >= settings_frames; }));
+    EXPECT_EQ(control->settings_changed, settings_frames);
+    EXPECT_EQ(control->paints, 12);
+    // Each repaint ran while the reader waited: one whole frame each, in order.
+    EXPECT_EQ(control->painted_frames, sent_samples);
+    control->Disconnect();
+}
+
+TEST_F(ControlLink, SecondConnectFailsAndLeavesTheLinkRunning) {
+    ASSERT_NE(control->Connect(), 0);
+    EXPECT_EQ(control->Connect(), 0);
+    Streamer streamer(peer, {SettingsFrame()});
+    EXPECT_TRUE(ProcessEventsUntil([&] { return control->settings_changed == 1; }));
+    EXPECT_EQ(control->paints, 0);
+    control->Disconnect();
+}
+
+TEST_F(ControlLink, FailedConnectNeitherRepaintsNorFires) {
+    control->port_name = "/nonexistent/qdr615-port";
+    EXPECT_EQ(control->Connect(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control->paints, 0);
+    EXPECT_EQ(control->settings_changed, 0);
+    EXPECT_EQ(control->device.connected, 0);
+    EXPECT_EQ(control->port_name, "/nonexistent/qdr615-port");
+}
+
+TEST_F(ControlLink, DisconnectRepaintsWithoutTracesEveryTimeAndEndsTheNotifications) {
+    ASSERT_NE(control->Connect(), 0);
+    {
+        Streamer streamer(peer, {SampleFrame(128, 128)});
+        ASSERT_TRUE(ProcessEventsUntil([&] { return control->paints == 1; }));
+    }
+    // grab() paints too, so paints are counted around each call only.
+    EXPECT_EQ(control->GetWindow()->grab().toImage().pixel(100, 128) & 0xFFFFFF, 0xFF0000u);
+
+    for (int round = 0; round < 2; ++round) {
+        const int before = control->paints;
+        control->Disconnect();
+        EXPECT_EQ(control->paints, before + 1);
+        EXPECT_EQ(control->device.connected, 0);
+        EXPECT_EQ(control->GetWindow()->grab().toImage().pixel(100, 128) & 0xFFFFFF, 0u);
+    }
+    EXPECT_TRUE(peer.HungUp()) << "port still open after disconnect";
+    const int paints = control->paints;
+    peer.Write(SettingsFrame());
+    peer.Write(SampleFrame(1, 1));
+    ProcessEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(control->paints, paints);
+    EXPECT_EQ(control->settings_changed, 0);
+}
+
+TEST_F(ControlLink, DestroyingAConnectedControlStopsTheReaderAndClosesThePort) {
+    ASSERT_NE(control->Connect(), 0);
+    {
+        // Keep the reader busy and, since no events run below, blocked in
+        // delivering to the control when it is destroyed.
+        Streamer streamer(peer, {SettingsFrame(), SampleFrame(7, 9)}, true);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return control->settings_changed >= 1; }));
+        EXPECT_FALSE(peer.HungUp());
+        control.reset();
+        EXPECT_TRUE(peer.HungUp()) << "port still open after destruction";
+    }
+    QCoreApplication::processEvents();
+
+    // The port is free again for another control.
+    CountingCtrl next;
+    next.port_name = peer.path();
+    EXPECT_NE(next.Connect(), 0);
+    next.Disconnect();
+}
+
+TEST_F(ControlLink, DisconnectFromInsideSettingsChangedReturnsAndNothingFollows) {
+    int rounds_done = 0;
+    int after_disconnect = 0;
+    bool disconnected = false;
+    control->on_settings_changed = [&] {
+        if (disconnected) {
+            ++after_disconnect;
+            return;
+        }
+        control->Disconnect();
+        disconnected = true;
+    };
+    for (int round = 0; round < 200; ++round) {
+        ScopePeer round_peer;
+        ASSERT_TRUE(round_peer.ok());
+        control->port_name = round_peer.path();
+        disconnected = false;
+        control->settings_changed = 0;
+        ASSERT_NE(control->Connect(), 0) << "round " << round;
+        const int paints_before = control->paints;
+        {
+            Streamer streamer(round_peer, {SettingsFrame(), SampleFrame(3, 4), EchoFrame()}, true);
+            ASSERT_TRUE(ProcessEventsUntil([&] { return disconnected; })) << "round " << round;
+            const int paints_at_disconnect = control->paints;
+            ProcessEventsFor(std::chrono::milliseconds(2));
+            EXPECT_EQ(control->paints, paints_at_disconnect) << "round " << round;
+            EXPECT_GT(control->paints, paints_before);  // Disconnect's own repaint
+        }
+        EXPECT_EQ(control->device.connected, 0);
+        EXPECT_EQ(control->settings_changed, 1) << "round " << round;
+        ++rounds_done;
+    }
+    EXPECT_EQ(rounds_done, 200);
+    EXPECT_EQ(after_disconnect, 0);
+}
+
+}  // namespace
