@@ -1,0 +1,16 @@
+// The program's message box, behind a replaceable hook so tests can see it without blocking.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace qdr615app {
+
+// Shows `text` with `caption`, a single OK button and no owner window; returns when closed.
+using MessageBoxHook = std::function<void(const QString &text, const QString &caption)>;
+
+void ShowMessageBox(const QString &text, const QString &caption);
+// Replaces the hook; returns the previous one. An empty hook restores the real message box.
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+}  // namespace qdr615app

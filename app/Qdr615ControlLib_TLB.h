@@ -1,0 +1,116 @@
+// Host wrapper of the scope control: the control's members as typed calls by DISPID, and its one
+// event. No logic of its own.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ControlDispatch.h"
+#include "vcl/notify_event.h"
+
+namespace qdr615app {
+
+// Members of the control's dispatch interface used by the host.
+namespace dispid {
+inline constexpr int Connect = 1;
+inline constexpr int Disconnect = 2;
+inline constexpr int ComPort = 3;
+inline constexpr int Hold = 5;
+inline constexpr int AutoRange = 6;
+inline constexpr int RequestSettings = 7;
+inline constexpr int ChannelMode = 8;
+inline constexpr int TriggerEdge = 9;
+inline constexpr int TriggerLLimit = 10;
+inline constexpr int TriggerULimit = 11;
+inline constexpr int TriggerMode = 12;
+inline constexpr int TriggerChannel = 13;
+inline constexpr int ProbeMode = 15;
+inline constexpr int TriggerLevel = 18;
+inline constexpr int Timebase = 20;
+inline constexpr int VDivCh1 = 21;
+inline constexpr int VDivCh2 = 22;
+inline constexpr int YPosCh1 = 23;
+inline constexpr int YPosCh2 = 24;
+inline constexpr int InpCouplCh1 = 25;
+inline constexpr int InpCouplCh2 = 26;
+inline constexpr int GroundCh1 = 27;
+inline constexpr int GroundCh2 = 28;
+inline constexpr int Port = 29;
+// Of the event interface.
+inline constexpr int SettingsChanged = 1;
+}  // namespace dispid
+
+class TQdr615Control : public QWidget {
+public:
+    TQdr615Control(std::shared_ptr<ControlDispatch> control, QWidget *parent);
+
+    bool Connect();
+    void Disconnect();
+    void RequestSettings();
+
+    bool Hold() { return GetBool(dispid::Hold); }
+    void SetHold(bool v) { PutBool(dispid::Hold, v); }
+    bool AutoRange() { return GetBool(dispid::AutoRange); }
+    void SetAutoRange(bool v) { PutBool(dispid::AutoRange, v); }
+    std::uint32_t ChannelMode() { return GetUI4(dispid::ChannelMode); }
+    void SetChannelMode(std::uint32_t v) { PutUI4(dispid::ChannelMode, v); }
+    std::uint32_t TriggerEdge() { return GetUI4(dispid::TriggerEdge); }
+    void SetTriggerEdge(std::uint32_t v) { PutUI4(dispid::TriggerEdge, v); }
+    std::uint8_t TriggerLLimit() { return GetUI1(dispid::TriggerLLimit); }
+    void SetTriggerLLimit(std::uint8_t v) { PutUI1(dispid::TriggerLLimit, v); }
+    std::uint8_t TriggerULimit() { return GetUI1(dispid::TriggerULimit); }
+    void SetTriggerULimit(std::uint8_t v) { PutUI1(dispid::TriggerULimit, v); }
+    std::uint32_t TriggerMode() { return GetUI4(dispid::TriggerMode); }
+    void SetTriggerMode(std::uint32_t v) { PutUI4(dispid::TriggerMode, v); }
+    std::uint32_t TriggerChannel() { return GetUI4(dispid::TriggerChannel); }
+    void SetTriggerChannel(std::uint32_t v) { PutUI4(dispid::TriggerChannel, v); }
+    std::uint32_t ProbeMode(std::uint32_t chan);
+    void SetProbeMode(std::uint32_t chan, std::uint32_t v);
+    std::uint8_t TriggerLevel() { return GetUI1(dispid::TriggerLevel); }
+    void SetTriggerLevel(std::uint8_t v) { PutUI1(dispid::TriggerLevel, v); }
+    std::uint32_t Timebase() { return GetUI4(dispid::Timebase); }
+    void SetTimebase(std::uint32_t v) { PutUI4(dispid::Timebase, v); }
+    std::uint32_t VDivCh1() { return GetUI4(dispid::VDivCh1); }
+    void SetVDivCh1(std::uint32_t v) { PutUI4(dispid::VDivCh1, v); }
+    std::uint32_t VDivCh2() { return GetUI4(dispid::VDivCh2); }
+    void SetVDivCh2(std::uint32_t v) { PutUI4(dispid::VDivCh2, v); }
+    std::uint8_t YPosCh1() { return GetUI1(dispid::YPosCh1); }
+    void SetYPosCh1(std::uint8_t v) { PutUI1(dispid::YPosCh1, v); }
+    std::uint8_t YPosCh2() { return GetUI1(dispid::YPosCh2); }
+    void SetYPosCh2(std::uint8_t v) { PutUI1(dispid::YPosCh2, v); }
+    std::uint32_t InpCouplCh1() { return GetUI4(dispid::InpCouplCh1); }
+    void SetInpCouplCh1(std::uint32_t v) { PutUI4(dispid::InpCouplCh1, v); }
+    std::uint32_t InpCouplCh2() { return GetUI4(dispid::InpCouplCh2); }
+    void SetInpCouplCh2(std::uint32_t v) { PutUI4(dispid::InpCouplCh2, v); }
+    bool GroundCh1() { return GetBool(dispid::GroundCh1); }
+    void SetGroundCh1(bool v) { PutBool(dispid::GroundCh1, v); }
+    bool GroundCh2() { return GetBool(dispid::GroundCh2); }
+    void SetGroundCh2(bool v) { PutBool(dispid::GroundCh2, v); }
+    std::u16string Port() { return GetText(dispid::Port); }
+    void SetPort(const std::u16string &v) { PutText(dispid::Port, v); }
+    std::u16string ComPort() { return GetText(dispid::ComPort); }
+    void SetComPort(const std::u16string &v) { PutText(dispid::ComPort, v); }
+
+    vcl::TNotifyEvent OnSettingsChanged;
+
+    // Entry of the event sink: the control fired the event `eventDispid`.
+    void HandleControlEvent(int eventDispid);
+
+private:
+    AutoValue Get(int id) { return control_->Invoke(id, InvokeKind::PropertyGet, {}); }
+    void Put(int id, AutoValue v) { control_->Invoke(id, InvokeKind::PropertyPut, {std::move(v)}); }
+    bool GetBool(int id) { return Get(id).number != 0; }
+    std::uint8_t GetUI1(int id) { return static_cast<std::uint8_t>(Get(id).number); }
+    std::uint32_t GetUI4(int id) { return Get(id).number; }
+    std::u16string GetText(int id) { return Get(id).text; }
+    void PutBool(int id, bool v) { Put(id, AutoValue::Bool(v)); }
+    void PutUI1(int id, std::uint8_t v) { Put(id, AutoValue::UI1(v)); }
+    void PutUI4(int id, std::uint32_t v) { Put(id, AutoValue::UI4(v)); }
+    void PutText(int id, const std::u16string &v) { Put(id, AutoValue::BStr(v)); }
+
+    std::shared_ptr<ControlDispatch> control_;
+};
+
+}  // namespace qdr615app

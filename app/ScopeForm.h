@@ -1,0 +1,142 @@
+// The main window: hosts the scope control and binds the ordinary controls around it to the
+// control's properties, in both directions.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "ControlDispatch.h"
+#include "Qdr615ControlLib_TLB.h"
+#include "vcl/check_box.h"
+#include "vcl/combo_box.h"
+#include "vcl/group_box.h"
+#include "vcl/image.h"
+#include "vcl/label.h"
+#include "vcl/panel.h"
+#include "vcl/radio_group.h"
+#include "vcl/scroll_bar.h"
+#include "vcl/shape.h"
+#include "vcl/speed_button.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace qdr615app {
+
+// The control's stored state handed over at creation: version 1.0 and an extent of
+// 512 x 256 pixels at 96 pixels per inch in 0.01 mm, as four little-endian 32-bit values.
+extern const std::array<std::uint8_t, 16> axQdr615PersistedState;
+
+class TfrmMain : public QMainWindow {
+public:
+    explicit TfrmMain(std::shared_ptr<ControlDispatch> control, QWidget *parent = nullptr);
+
+    void UpdateControls();
+    void UpdateConnectionState(bool connected);
+    void ConnectScope();
+    void DisconnectScope();
+
+    bool Updating() const { return FUpdating; }
+
+    // Components, named as the form's code refers to them.
+    vcl::TPanel *pnlControls;
+    vcl::TPanel *Panel1;
+    TQdr615Control *axQdr615;
+    vcl::TGroupBox *grpTrigger;
+    vcl::TLabel *lblTrigLvl;
+    vcl::TScrollBar *scTrigLvl;
+    vcl::TSpeedButton *cmdTrigSlopeRising;
+    vcl::TSpeedButton *cmdTrigSlopeFalling;
+    vcl::TComboBox *cboTrigChan;
+    vcl::TComboBox *cboTrigMode;
+    vcl::TGroupBox *grpChannel1;
+    vcl::TLabel *lblYPosCh1;
+    vcl::TScrollBar *scYPosCh1;
+    vcl::TLabel *lblYPosCh1Val;
+    vcl::TShape *Shape1;
+    vcl::TSpeedButton *spACCh1;
+    vcl::TSpeedButton *spDCCh1;
+    vcl::TSpeedButton *spGNDCh1;
+    vcl::TLabel *lblVDivCh1;
+    vcl::TScrollBar *scVDivCh1;
+    vcl::TLabel *lblVDivCh1Val;
+    vcl::TSpeedButton *cmdProbeCh1;
+    vcl::TGroupBox *grpChannel2;
+    vcl::TLabel *lblYPosCh2;
+    vcl::TScrollBar *scYPosCh2;
+    vcl::TLabel *lblYPosCh2Val;
+    vcl::TShape *Shape2;
+    vcl::TSpeedButton *spACCh2;
+    vcl::TSpeedButton *spDCCh2;
+    vcl::TSpeedButton *spGNDCh2;
+    vcl::TLabel *lblVDivCh2;
+    vcl::TScrollBar *scVDivCh2;
+    vcl::TLabel *lblVDivCh2Val;
+    vcl::TSpeedButton *cmdProbeCh2;
+    vcl::TRadioGroup *grpChannel;
+    vcl::TGroupBox *grpGeneral;
+    vcl::TLabel *lblTimebase;
+    vcl::TScrollBar *scTimebase;
+    vcl::TLabel *lblTimebaseValue;
+    vcl::TCheckBox *chkHold;
+    vcl::TCheckBox *chkAutorange;
+    vcl::TImage *imgLogoSmall;
+    vcl::TPanel *pnlSettings;
+    vcl::TLabel *lblPort;
+    vcl::TComboBox *cboPort;
+
+    QMenuBar *mnuMain;
+    QMenu *itDevice;
+    QAction *itConnect;
+    QAction *itDisconnect;
+    QAction *N1;
+    QAction *itExit;
+    QMenu *itView;
+    QAction *itRefreshSettings;
+    QMenu *itHelp;
+    QAction *itAbout;
+
+    // Menu handlers.
+    void itConnectClick();
+    void itDisconnectClick();
+    void itExitClick();
+    void itRefreshsettingsClick();
+    void itAboutClick();
+    void axQdr615SettingsChanged();
+
+    // Binding handlers: each writes one property of the control unless a refresh is running.
+    void chkHoldClick();
+    void chkAutorangeClick();
+    void grpChannelClick();
+    void cmdTrigSlopeRisingClick();
+    void cboTrigChanChange();
+    void cboTrigModeChange();
+    void cmdProbeCh1Click();
+    void cmdProbeCh2Click();
+    void scTimebaseChange();
+    void scVDivCh1Change();
+    void scVDivCh2Change();
+    void scTrigLvlChange();
+    void scYPosCh1Change();
+    void scYPosCh2Change();
+    void inpCouplCh1();
+    void inpCouplCh2();
+    void spGNDCh1Click();
+    void spGNDCh2Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void CreateComponents(std::shared_ptr<ControlDispatch> control);
+    void CreateChannelGroup(int channel);
+    void CreateMenu();
+
+    bool FUpdating = false;
+    bool shownOnce_ = false;
+};
+
+}  // namespace qdr615app

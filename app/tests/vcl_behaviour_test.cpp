@@ -1,0 +1,223 @@
+// The form toolkit behaviours the binding relies on.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "qt_test_env.h"
+#include "vcl/check_box.h"
+#include "vcl/combo_box.h"
+#include "vcl/label.h"
+#include "vcl/panel.h"
+#include "vcl/radio_group.h"
+#include "vcl/scroll_bar.h"
+#include "vcl/speed_button.h"
+
+namespace vcl {
+namespace {
+
+class SpeedButtonTest : public ::testing::Test {
+protected:
+    SpeedButtonTest() {
+        for (int i = 0; i < 3; ++i)
+            grouped.push_back(Make(1, false));
+        other = Make(2, false);
+        toggle = Make(3, true);
+        plain = Make(0, false);
+    }
+
+    TSpeedButton *Make(int group, bool allowAllUp) {
+        auto *button = new TSpeedButton(&parent);
+        button->SetGroupIndex(group);
+        button->SetAllowAllUp(allowAllUp);
+        button->OnClick = [this, button] { clicks.push_back({button, button->Down()}); };
+        return button;
+    }
+
+    std::vector<bool> GroupDown() const {
+        return {grouped[0]->Down(), grouped[1]->Down(), grouped[2]->Down()};
+    }
+
+    QWidget parent;
+    std::vector<TSpeedButton *> grouped;
+    TSpeedButton *other, *toggle, *plain;
+    std::vector<std::pair<TSpeedButton *, bool>> clicks;  // button, Down as the handler saw it
+};
+
+TEST_F(SpeedButtonTest, GroupIsExclusiveAndClickingTheDownButtonKeepsItDown) {
+    other->SetDown(true);
+    struct Step {
+        int clicked;
+        std::vector<bool> down;
+    };
+    const Step steps[] = {{1, {false, true, false}},
+                          {1, {false, true, false}},  // again: stays down
+                          {0, {true, false, false}},
+                          {2, {false, false, true}}};
+    for (const Step &step : steps) {
+        clicks.clear();
+        grouped[step.clicked]->click();
+        EXPECT_EQ(GroupDown(), step.down);
+        ASSERT_EQ(clicks.size(), 1u);  // every click fires, also on the down button
+        EXPECT_EQ(clicks[0].first, grouped[step.clicked]);
+        EXPECT_TRUE(clicks[0].second);  // the handler sees the new state
+        EXPECT_TRUE(other->Down());     // another group is untouched
+    }
+}
+
+TEST_F(SpeedButtonTest, AllowAllUpButtonTogglesAndReportsItsNewState) {
+    for (bool expected : {true, false, true}) {
+        clicks.clear();
+        toggle->click();
+        EXPECT_EQ(toggle->Down(), expected);
+        ASSERT_EQ(clicks.size(), 1u);
+        EXPECT_EQ(clicks[0].second, expected);
+    }
+}
+
+TEST_F(SpeedButtonTest, SettingDownFromCodeIsSilentAndStillExclusive) {
+    grouped[0]->SetDown(true);
+    grouped[2]->SetDown(true);
+    EXPECT_EQ(GroupDown(), (std::vector<bool>{false, false, true}));
+    toggle->SetDown(true);
+    toggle->SetDown(false);
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(SpeedButtonTest, ButtonOutsideAGroupNeverStaysDown) {
+    plain->click();
+    plain->SetDown(true);
+    EXPECT_FALSE(plain->Down());
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_FALSE(clicks[0].second);
+}
+
+TEST(ScrollBar, ChangeFiresForEveryNewPosition) {
+    struct Case {
+        const char *name;
+        std::function<void(TScrollBar &)> act;
+        int position;
+        int changes;
+    };
+    using QA = QAbstractSlider;
+    const Case cases[] = {
+        {"arrow", [](TScrollBar &b) { b.triggerAction(QA::SliderSingleStepAdd); }, 11, 1},
+        {"arrow back", [](TScrollBar &b) { b.triggerAction(QA::SliderSingleStepSub); }, 9, 1},
+        {"page", [](TScrollBar &b) { b.triggerAction(QA::SliderPageStepAdd); }, 15, 1},
+        {"set", [](TScrollBar &b) { b.SetPosition(3); }, 3, 1},
+        {"set same", [](TScrollBar &b) { b.SetPosition(10); }, 10, 0},
+        {"set past the end", [](TScrollBar &b) { b.SetPosition(99); }, 20, 1},
+        {"range moves it", [](TScrollBar &b) { b.SetRange(12, 30); }, 12, 1},
+        {"range keeps it", [](TScrollBar &b) { b.SetRange(0, 30); }, 10, 0},
+        {"arrow at the end",
+         [](TScrollBar &b) {
+             b.SetRange(0, 10);
+             b.triggerAction(QA::SliderSingleStepAdd);
+         },
+         10, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScrollBar bar(Qt::Vertical, nullptr);
+        bar.SetRange(0, 20);
+        bar.SetLargeChange(5);
+        bar.SetPosition(10);
+        int changes = 0;
+        bar.OnChange = [&] { ++changes; };
+        c.act(bar);
+        EXPECT_EQ(bar.Position(), c.position);
+        EXPECT_EQ(changes, c.changes);
+    }
+}
+
+TEST(CheckBox, ClickFiresForClicksAndForChangesFromCode) {
+    TCheckBox box("Hold", nullptr);
+    std::vector<bool> seen;
+    box.OnClick = [&] { seen.push_back(box.Checked()); };
+    box.click();
+    box.SetChecked(true);  // no change, no event
+    box.SetChecked(false);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST(CheckBox, CaptionIsLeftOfTheBox) {
+    TCheckBox box("Autorange", nullptr);
+    box.resize(73, 17);
+    box.show();
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const QRect indicator =
+        box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    const QRect caption = box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box);
+    EXPECT_GT(indicator.left(), caption.left());
+}
+
+TEST(ComboBox, ItemIndexOutsideTheItemsMeansNoSelectionAndCodeIsSilent) {
+    TComboBox box(TComboBox::Style::DropDownList, nullptr);
+    box.SetItems({"Normal", "Run", "Once"});
+    int changes = 0;
+    box.OnChange = [&] { ++changes; };
+    const std::pair<long long, int> cases[] = {{1, 1}, {3, -1}, {2, 2}, {-1, -1}, {-7, -1}, {0, 0}};
+    for (const auto &[index, expected] : cases) {
+        box.SetItemIndex(index);
+        EXPECT_EQ(box.ItemIndex(), expected) << index;
+    }
+    EXPECT_EQ(changes, 0);
+    emit box.activated(1);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(RadioGroup, SelectionFiresClickAndOutOfRangeClearsIt) {
+    TRadioGroup group("Channel", nullptr);
+    group.SetItems({"Channel 1", "Channel 2", "Both channels"});
+    std::vector<int> seen;
+    group.OnClick = [&] { seen.push_back(group.ItemIndex()); };
+    group.SetItemIndex(1);
+    group.ClickItem(2);
+    group.ClickItem(2);  // already selected: no change
+    group.SetItemIndex(3);
+    EXPECT_EQ(group.ItemIndex(), -1);
+    group.SetItemIndex(0);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
+}
+
+TEST(Panel, DisablingItDisablesEverythingInside) {
+    TPanel panel(TPanel::Bevel::LoweredInner, nullptr);
+    auto *inner = new TPanel(TPanel::Bevel::None, &panel);
+    auto *bar = new TScrollBar(Qt::Horizontal, inner);
+    auto *box = new TCheckBox("Hold", &panel);
+    panel.setEnabled(false);
+    EXPECT_FALSE(bar->isEnabled());
+    EXPECT_FALSE(box->isEnabled());
+    panel.setEnabled(true);
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_TRUE(box->isEnabled());
+}
+
+TEST(Label, AutoSizeFitsTheCaptionAndRightAlignedKeepsItsRightEdge) {
+    QWidget parent;
+    TLabel left("1mV/div", &parent);
+    left.move(10, 5);
+    TLabel right("1mV/div", &parent);
+    right.SetAutoSize(false);
+    right.setGeometry(70, 219, 40, 13);
+    right.SetRightAligned(true);
+    right.SetAutoSize(true);
+    const int rightEdge = 109;
+    EXPECT_EQ(right.geometry().right(), rightEdge);
+
+    for (const char *caption : {"200V/div", "1V/div", "0.25V/div"}) {
+        SCOPED_TRACE(caption);
+        left.SetCaption(caption);
+        right.SetCaption(caption);
+        const int textWidth = left.fontMetrics().horizontalAdvance(caption);
+        EXPECT_EQ(left.geometry().left(), 10);
+        EXPECT_EQ(left.width(), textWidth);
+        EXPECT_EQ(right.geometry().right(), rightEdge);
+        EXPECT_EQ(right.width(), textWidth);
+    }
+}
+
+}  // namespace
+}  // namespace vcl
