@@ -1,8 +1,31 @@
 #!/usr/bin/env bash
-# Builds the program and runs it against the simulated scope.
+# Builds everything, starts the simulated scope as COM1 and the program
+# against it. The simulator stops when this script ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
-echo "Built. The simulator and the program are not part of the build yet."
+
+sim=build/default/bin/qdr615-sim
+"$sim" --port COM1 &
+sim_pid=$!
+stop_sim() {
+    kill -TERM "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+}
+trap stop_sim EXIT
+trap 'exit 130' INT TERM
+sleep 0.5
+kill -0 "$sim_pid" 2>/dev/null || { echo "The simulator did not start." >&2; exit 1; }
+
+# ---- The program: started here against COM1 -------------------------------
+program=build/default/bin/Qdr615
+if [ -x "$program" ]; then
+    "$program"
+else
+    echo "The simulated scope runs as COM1: connect any program to the port name COM1."
+    echo "Press Ctrl+C to stop it."
+    wait "$sim_pid"
+fi
+# ----------------------------------------------------------------------------
