@@ -238,23 +238,27 @@ private:
     const char *fault_ = nullptr;
 };
 
+struct RunResult {
+    const char *fault;  // the first broken invariant, or nullptr
+    uint32_t notifications;
+};
+
 // Feeds the chunk sequence coded in input through a fresh record, checking
-// after each chunk. Each chunk is a 2-byte little-endian length, taken modulo
-// 513 (chunks are at most 512 bytes), then that many bytes or what is left.
-// Returns the first fault, or nullptr.
-inline const char *run_chunk_sequence(const uint8_t *input, size_t size) {
+// after each chunk and at each notification. Each chunk is a 2-byte
+// little-endian length, taken modulo 513 (chunks are at most 512 bytes), then
+// that many bytes or what is left.
+inline RunResult run_chunk_sequence(const uint8_t *input, size_t size) {
     CheckedRecord record;
+    const char *fault = nullptr;
     size_t at = 0;
-    while (at + 2 <= size) {
+    while (fault == nullptr && at + 2 <= size) {
         const size_t wanted = (input[at] | (input[at + 1] << 8)) % (kRxMaxChunk + 1);
         at += 2;
         const size_t length = wanted < size - at ? wanted : size - at;
-        if (const char *fault = record.append(input + at, static_cast<uint32_t>(length))) {
-            return fault;
-        }
+        fault = record.append(input + at, static_cast<uint32_t>(length));
         at += length;
     }
-    return nullptr;
+    return {fault, record.notifications()};
 }
 
 }  // namespace rx_check

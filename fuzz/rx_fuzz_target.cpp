@@ -1,0 +1,24 @@
+// libFuzzer target: arbitrary chunk sequences into one record, every stream
+// invariant checked after each chunk and at each notification.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "rx_fuzz_check.h"
+
+// Echo frames append to the debug trace. The trace is not what is fuzzed:
+// without a state folder or home it has no file and drops the line, so a long
+// run neither slows down on file appends nor writes anywhere.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    unsetenv("XDG_STATE_HOME");
+    unsetenv("HOME");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const rx_check::RunResult result = rx_check::run_chunk_sequence(data, size);
+    if (result.fault != nullptr) {
+        fprintf(stderr, "rx_fuzz: stream invariant broken: %s\n", result.fault);
+        abort();
+    }
+    return 0;
+}
