@@ -62,6 +62,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(scope.ok());
         ASSERT_NE(qdr615_init(&device), 0);
+        // Sanitizer runtimes start a helper thread with the first thread
+        // made; start it now so thread counts below see only the reader.
+        std::thread([] {}).join();
     }
     void TearDown() override {
         qdr615_disconnect(&device);
