@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -50,6 +51,21 @@ struct recording_window : msg_window {
 bytes timebase_echo(uint8_t index) {
     const command_frame f = build_command_frame(TX_COMMAND_SET_TIMEBASE, index, 0);
     return bytes(f.begin(), f.end());
+}
+
+// errno of opening path as a normal user in a child process, 0 if it opened.
+int open_error_as_normal_user(const std::string &path) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(120);
+        const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        _exit(fd >= 0 ? 0 : (errno & 0x7F));
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 int exclusive_flag(int fd) {
@@ -102,6 +118,15 @@ TEST_F(SerialLink, ConnectAppliesRawLineSettingsAndExclusiveAccess) {
     EXPECT_EQ(device.connected, 0);
     // Left set, the flag would lock a normal user out of the next connect.
     EXPECT_EQ(exclusive_flag(scope.slave()), 0);
+}
+
+TEST_F(SerialLink, NormalUsersAreLockedOutOnlyWhileConnected) {
+    ASSERT_EQ(fchmod(scope.slave(), 0666), 0);
+    ASSERT_EQ(open_error_as_normal_user(scope.path()), 0);
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), nullptr), 1);
+    EXPECT_EQ(open_error_as_normal_user(scope.path()), EBUSY);
+    ASSERT_EQ(qdr615_disconnect(&device), 1);
+    EXPECT_EQ(open_error_as_normal_user(scope.path()), 0);
 }
 
 TEST_F(SerialLink, ConnectTwiceKeepsTheFirstConnection) {
