@@ -1,0 +1,277 @@
+// The device library against the simulated scope, by COM name, end to end.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qdr615core.h"
+#include "scope_state.h"
+#include "sim_process.h"
+
+namespace sim_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SimE2E : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(qdr615_init(&device_), 0); }
+    void TearDown() override {
+        if (device_.connected)
+            qdr615_disconnect(&device_);
+        qdr615_shutdown(&device_);
+    }
+
+    void connect(const char *name = "COM1") {
+        ASSERT_EQ(qdr615_connect(&device_, name, &window_.window), 1);
+    }
+    int settings_seen() {
+        std::lock_guard lock(window_.mutex);
+        return window_.settings;
+    }
+    int samples_seen() {
+        std::lock_guard lock(window_.mutex);
+        return window_.samples;
+    }
+    // Sends and waits for `echoes` more settings notifications.
+    bool send_and_wait(const std::function<void(qdr615_handle)> &send, int echoes = 1) {
+        const int target = settings_seen() + echoes;
+        send(device_.port);
+        return window_.wait_for([&](RecordingWindow &w) { return w.settings >= target; });
+    }
+    scope_device snapshot() {
+        std::lock_guard lock(window_.mutex);
+        return window_.snapshot;
+    }
+
+    PrivateHome home_;
+    scope_device device_{};
+    RecordingWindow window_;
+};
+
+TEST_F(SimE2E, SettingsFrameMatchesThePowerOnState) {
+    SimProcess sim({"--port", "COM1", "--seed", "1"});
+    ASSERT_TRUE(sim.ready()) << sim.first_line();
+    connect();
+    ASSERT_TRUE(send_and_wait(qdr615_cmd_req_settings));
+    const scope_device d = snapshot();
+    const qdr615sim::ScopeState power_on;
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const auto &ch = power_on.channel[c];
+        EXPECT_EQ(d.channel[c].enabled, ch.on ? 1 : 0);
+        EXPECT_EQ(d.channel[c].volt_div, ch.volt_div);
+        EXPECT_EQ(d.channel[c].probe, ch.probe_x10 ? 10 : 1);
+        EXPECT_EQ(d.channel[c].y_pos, ch.y_pos);
+        EXPECT_EQ(d.channel[c].coupling, ch.dc ? 2 : 1);
+        EXPECT_EQ(d.channel[c].ground, ch.ground ? 1 : 0);
+    }
+    EXPECT_EQ(d.timebase, power_on.timebase);
+    EXPECT_EQ(d.hold, power_on.hold ? 1 : 0);
+    EXPECT_EQ(d.trigger_mode, static_cast<int>(power_on.trigger_mode));
+    EXPECT_EQ(d.trigger_edge, power_on.falling_edge ? 2 : 1);
+    EXPECT_EQ(d.trigger_channel, power_on.trigger_channel);
+    EXPECT_EQ(d.trigger_level, power_on.trigger_level);
+    EXPECT_EQ(d.trigger_lower_limit, power_on.trigger_lower_limit);
+    EXPECT_EQ(d.trigger_upper_limit, power_on.trigger_upper_limit);
+    EXPECT_EQ(d.trigger_bit4, 0);
+}
+
+struct CommandRow {
+    std::string name;
+    std::function<void(qdr615_handle)> send;
+    std::function<int(const scope_device &)> field;
+    int expected;
+    int echoes = 1;
+};
+
+TEST_F(SimE2E, EveryCommandIsEchoedIntoTheRecordAndAgreesWithSettings) {
+    SimProcess sim({"--port", "COM1"});
+    ASSERT_TRUE(sim.ready()) << sim.first_line();
+    connect();
+    const auto ch1 = [](auto f) { return [f](const scope_device &d) { return f(d.channel[0]); }; };
+    const auto ch2 = [](auto f) { return [f](const scope_device &d) { return f(d.channel[1]); }; };
+    const auto on_pair = [](const scope_device &d) {
+        return d.channel[0].enabled * 10 + d.channel[1].enabled;
+    };
+    const std::vector<CommandRow> rows = {
+        // Hold first: the stream stops, so each echo follows its command at once.
+        {"hold on", [](auto p) { qdr615_cmd_hold(p, 1); }, [](auto &d) { return d.hold; }, 1},
+        {"only ch1", [](auto p) { qdr615_cmd_channel_mode(p, 1); }, on_pair, 10},
+        {"only ch2", [](auto p) { qdr615_cmd_channel_mode(p, 2); }, on_pair, 1},
+        {"dual", [](auto p) { qdr615_cmd_channel_mode(p, 3); }, on_pair, 11},
+        {"autorange on", [](auto p) { qdr615_cmd_autorange(p, 1); },
+         [](auto &d) { return d.autorange; }, 1},
+        {"autorange off", [](auto p) { qdr615_cmd_autorange(p, 0); },
+         [](auto &d) { return d.autorange; }, 0},
+        {"falling", [](auto p) { qdr615_cmd_trigger_edge(p, 2); },
+         [](auto &d) { return d.trigger_edge; }, 2},
+        {"normal", [](auto p) { qdr615_cmd_trigger_mode(p, 0); },
+         [](auto &d) { return d.trigger_mode; }, 0},
+        {"once", [](auto p) { qdr615_cmd_trigger_mode(p, 2); },
+         [](auto &d) { return d.trigger_mode; }, 2},
+        {"roll", [](auto p) { qdr615_cmd_trigger_mode(p, 3); },
+         [](auto &d) { return d.trigger_mode; }, 3},
+        {"trigger on ch2", [](auto p) { qdr615_cmd_trigger_chan(p, 2); },
+         [](auto &d) { return d.trigger_channel; }, 2},
+        {"ch1 AC", [](auto p) { qdr615_cmd_input_coupling(p, 1, 1); },
+         ch1([](auto &c) { return c.coupling; }), 1},
+        {"ch2 AC", [](auto p) { qdr615_cmd_input_coupling(p, 2, 1); },
+         ch2([](auto &c) { return c.coupling; }), 1},
+        {"ch2 DC", [](auto p) { qdr615_cmd_input_coupling(p, 2, 2); },
+         ch2([](auto &c) { return c.coupling; }), 2},
+        {"ch1 x10", [](auto p) { qdr615_cmd_probe_mode(p, 1, 10); },
+         ch1([](auto &c) { return c.probe; }), 10},
+        {"ch2 x10", [](auto p) { qdr615_cmd_probe_mode(p, 2, 10); },
+         ch2([](auto &c) { return c.probe; }), 10},
+        {"ch2 x1", [](auto p) { qdr615_cmd_probe_mode(p, 2, 1); },
+         ch2([](auto &c) { return c.probe; }), 1},
+        {"ch1 y 300", [](auto p) { qdr615_cmd_y_pos(p, 1, 300); },
+         ch1([](auto &c) { return c.y_pos; }), 44},
+        {"ch2 y 7", [](auto p) { qdr615_cmd_y_pos(p, 2, 7); }, ch2([](auto &c) { return c.y_pos; }),
+         7},
+        {"ch1 volt/div 9", [](auto p) { qdr615_cmd_volt_div(p, 1, 9); },
+         ch1([](auto &c) { return c.volt_div; }), 9},
+        {"both volt/div 11", [](auto p) { qdr615_cmd_volt_div(p, 3, 11); },
+         [](auto &d) { return d.channel[0].volt_div * 100 + d.channel[1].volt_div; }, 1111, 2},
+        {"timebase 20", [](auto p) { qdr615_cmd_timebase(p, 20); },
+         [](auto &d) { return d.timebase; }, 20},
+        {"ch1 ground", [](auto p) { qdr615_cmd_gnd(p, 1, 1); },
+         ch1([](auto &c) { return c.ground; }), 1},
+        {"ch2 ground", [](auto p) { qdr615_cmd_gnd(p, 2, 1); },
+         ch2([](auto &c) { return c.ground; }), 1},
+        {"ch2 ground off", [](auto p) { qdr615_cmd_gnd(p, 2, 0); },
+         ch2([](auto &c) { return c.ground; }), 0},
+        {"level 77", [](auto p) { qdr615_cmd_trigger_level(p, 77); },
+         [](auto &d) { return d.trigger_level; }, 77},
+        // Echoed, nothing changes.
+        {"beep", [](auto p) { qdr615_cmd_beep(p); }, [](auto &d) { return d.hold; }, 1},
+        {"keybeep", [](auto p) { qdr615_cmd_keybeep(p); }, [](auto &d) { return d.hold; }, 1},
+        {"reset", [](auto p) { qdr615_cmd_reset(p); }, [](auto &d) { return d.timebase; }, 20},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(send_and_wait(row.send, row.echoes));
+        EXPECT_EQ(row.field(snapshot()), row.expected);
+    }
+    // The settings frame reports exactly what the echoes said.
+    const scope_device by_echo = snapshot();
+    ASSERT_TRUE(send_and_wait(qdr615_cmd_req_settings));
+    const scope_device by_settings = snapshot();
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const channel_state &e = by_echo.channel[c];
+        const channel_state &s = by_settings.channel[c];
+        EXPECT_EQ(s.enabled, e.enabled);
+        EXPECT_EQ(s.volt_div, e.volt_div);
+        EXPECT_EQ(s.probe, e.probe);
+        EXPECT_EQ(s.y_pos, e.y_pos);
+        EXPECT_EQ(s.coupling, e.coupling);
+        EXPECT_EQ(s.ground, e.ground);
+    }
+    EXPECT_EQ(by_settings.hold, by_echo.hold);
+    EXPECT_EQ(by_settings.trigger_mode, by_echo.trigger_mode);
+    EXPECT_EQ(by_settings.trigger_edge, by_echo.trigger_edge);
+    EXPECT_EQ(by_settings.trigger_channel, by_echo.trigger_channel);
+    EXPECT_EQ(by_settings.timebase, by_echo.timebase);
+    EXPECT_EQ(by_settings.trigger_level, by_echo.trigger_level);
+}
+
+TEST_F(SimE2E, TriggerLimitsArriveWithTheNextSettingsFrame) {
+    SimProcess sim({"--port", "COM1"});
+    ASSERT_TRUE(sim.ready()) << sim.first_line();
+    connect();
+    qdr615_cmd_trigger_limits(device_.port, 40, 200);
+    ASSERT_TRUE(send_and_wait(qdr615_cmd_req_settings));
+    const scope_device d = snapshot();
+    EXPECT_EQ(d.trigger_lower_limit, 40);
+    EXPECT_EQ(d.trigger_upper_limit, 200);
+}
+
+TEST_F(SimE2E, SampleFramesArriveAtTheLineRate) {
+    SimProcess sim({"--port", "COM1"});
+    ASSERT_TRUE(sim.ready()) << sim.first_line();
+    connect();
+    // Channel mode, frame length in bytes.
+    const std::vector<std::pair<int, double>> cases = {{3, 1543.0}, {1, 775.0}};
+    for (const auto &[mode, length] : cases) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(send_and_wait([m = mode](auto p) { qdr615_cmd_channel_mode(p, m); }));
+        // Skip the frame that was on the line when the mode changed.
+        const int first = samples_seen() + 2;
+        ASSERT_TRUE(window_.wait_for([&](auto &w) { return w.samples >= first; }));
+        const int count = static_cast<int>(2.5 * 5760.0 / length);
+        ASSERT_TRUE(window_.wait_for([&](auto &w) { return w.samples >= first + count; }, 6s));
+        std::lock_guard lock(window_.mutex);
+        const auto &t = window_.sample_times;
+        const double seconds =
+            std::chrono::duration<double>(t[first + count - 1] - t[first - 1]).count();
+        const double expected = 5760.0 / length;
+        EXPECT_NEAR(count / seconds, expected, 0.1 * expected);
+    }
+}
+
+TEST_F(SimE2E, SimulatorKilledMidStreamThenANewOneOnTheSameName) {
+    const size_t threads_before = threads();
+    {
+        SimProcess sim({"--port", "COM1"});
+        ASSERT_TRUE(sim.ready()) << sim.first_line();
+        connect();
+        ASSERT_TRUE(window_.wait_for([](auto &w) { return w.samples >= 1; }));
+        EXPECT_EQ(threads(), threads_before + 1);
+        sim.stop(SIGKILL);
+    }
+    // The reader sees the hang-up and ends on its own, without spinning.
+    for (int i = 0; i < 300 && threads() > threads_before; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(threads(), threads_before);
+    qdr615_disconnect(&device_);
+    EXPECT_EQ(device_.connected, 0);
+
+    // The killed simulator's link is stale: a new one takes the name over.
+    SimProcess again({"--port", "COM1"});
+    ASSERT_TRUE(again.ready()) << again.first_line();
+    connect();
+    ASSERT_TRUE(send_and_wait(qdr615_cmd_req_settings));
+    const int samples = samples_seen();
+    EXPECT_TRUE(window_.wait_for([&](auto &w) { return w.samples > samples; }));
+    EXPECT_NE(qdr615_disconnect(&device_), 0);
+}
+
+TEST_F(SimE2E, ManyConnectStreamDisconnectCyclesLeaveNothingBehind) {
+    SimProcess sim({"--port", "COM1", "--unpaced"});
+    ASSERT_TRUE(sim.ready()) << sim.first_line();
+    const size_t fds = open_descriptors();
+    const size_t thread_count = threads();
+    for (int cycle = 0; cycle < 300; ++cycle) {
+        SCOPED_TRACE(cycle);
+        const int samples = samples_seen();
+        connect();
+        ASSERT_TRUE(window_.wait_for([&](auto &w) { return w.samples > samples; }));
+        ASSERT_NE(qdr615_disconnect(&device_), 0);
+    }
+    EXPECT_EQ(open_descriptors(), fds);
+    EXPECT_EQ(threads(), thread_count);
+}
+
+TEST(SimProcessOptions, ALiveSimulatorKeepsItsName) {
+    PrivateHome home;
+    SimProcess first({"--port", "COM2"});
+    ASSERT_TRUE(first.ready()) << first.first_line();
+    SimProcess second({"--port", "COM2"});
+    EXPECT_FALSE(second.ready());
+    EXPECT_EQ(WEXITSTATUS(second.stop(0)), 1);
+    scope_device device{};
+    ASSERT_NE(qdr615_init(&device), 0);
+    RecordingWindow window;
+    ASSERT_EQ(qdr615_connect(&device, "com2", &window.window), 1);
+    qdr615_cmd_req_settings(device.port);
+    EXPECT_TRUE(window.wait_for([](auto &w) { return w.settings >= 1; }));
+    qdr615_disconnect(&device);
+    qdr615_shutdown(&device);
+}
+
+}  // namespace
+}  // namespace sim_e2e

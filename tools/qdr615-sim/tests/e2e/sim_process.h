@@ -1,0 +1,155 @@
+// The simulator as a child process in a private home, and a window that
+// records the device library's notifications, for the end-to-end tests and
+// the latency bench.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "qdr615core.h"
+
+extern char **environ;
+
+namespace sim_e2e {
+
+// A fresh folder as XDG_CONFIG_HOME and XDG_STATE_HOME of this process (and
+// so of the simulators it starts) while it lives.
+class PrivateHome {
+public:
+    PrivateHome() {
+        char pattern[] = "/tmp/qdr615sim-e2e-XXXXXX";
+        root_ = ::mkdtemp(pattern) ? pattern : "";
+        for (const char *var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+            ::setenv(var, (root_ + "/" + var).c_str(), 1);
+    }
+    ~PrivateHome() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    const std::string &root() const { return root_; }
+
+private:
+    std::string root_;
+};
+
+// qdr615-sim started with the given options; ready once it has printed its
+// device path (the link exists from then on). SIGTERM and reaped on
+// destruction unless already killed.
+class SimProcess {
+public:
+    explicit SimProcess(std::vector<std::string> args) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        std::vector<std::string> all{QDR615_SIM_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (auto &a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, QDR615_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        char c;
+        while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
+            first_line_ += c;
+        ::close(out[0]);
+    }
+    ~SimProcess() { stop(SIGTERM); }
+    SimProcess(const SimProcess &) = delete;
+    SimProcess &operator=(const SimProcess &) = delete;
+
+    bool ready() const { return pid_ > 0 && first_line_.find("/dev/") != std::string::npos; }
+    const std::string &first_line() const { return first_line_; }
+
+    // Sends the signal and reaps the process; its exit status.
+    int stop(int sig) {
+        if (pid_ <= 0)
+            return -1;
+        ::kill(pid_, sig);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string first_line_;
+};
+
+// A msg_window that handles notifications on the reader thread itself: it
+// counts them, stamps the last one, and keeps a copy of the record as the
+// notified frame left it.
+struct RecordingWindow {
+    msg_window window{&RecordingWindow::send};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int settings = 0;
+    int samples = 0;
+    scope_device snapshot{};
+    std::vector<std::chrono::steady_clock::time_point> sample_times;
+    std::function<void()> on_samples;  // optional, runs on the reader thread
+
+    static intptr_t send(msg_window *w, uint32_t msg, uintptr_t wparam, intptr_t) {
+        auto *self = reinterpret_cast<RecordingWindow *>(w);
+        const auto now = std::chrono::steady_clock::now();
+        if (msg == WM_SCOPE_SAMPLES && self->on_samples)
+            self->on_samples();
+        std::lock_guard lock(self->mutex);
+        // Inside a notification the reader waits: the record is one whole frame.
+        std::memcpy(&self->snapshot, reinterpret_cast<const void *>(wparam), sizeof(scope_device));
+        if (msg == WM_SCOPE_SETTINGS)
+            ++self->settings;
+        if (msg == WM_SCOPE_SAMPLES) {
+            ++self->samples;
+            self->sample_times.push_back(now);
+        }
+        self->changed.notify_all();
+        return 0;
+    }
+
+    // Waits until `done` holds (checked under the lock); false after the time-out.
+    template <typename Pred>
+    bool wait_for(Pred done, std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, timeout, [&] { return done(*this); });
+    }
+};
+
+inline size_t count_entries(const char *folder) {
+    size_t n = 0;
+    if (DIR *d = ::opendir(folder)) {
+        while (::readdir(d))
+            ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+inline size_t open_descriptors() {
+    return count_entries("/proc/self/fd");
+}
+inline size_t threads() {
+    return count_entries("/proc/self/task");
+}
+
+}  // namespace sim_e2e
