@@ -73,16 +73,16 @@ enum { RX_HEADER = 1, RX_SETTINGS = 3, RX_SAMPLES = 4, RX_ECHO = 5 };
 
 /* Mirror of one channel; 284 bytes in every build. */
 typedef struct channel_state {
-    int32_t enabled;     /* 1 on, 0 off */
-    uint8_t volt_div;    /* volts/div step index */
+    int32_t enabled;  /* 1 on, 0 off */
+    uint8_t volt_div; /* volts/div step index */
     uint8_t reserved0[3];
-    int32_t probe;       /* 1 or 10 */
-    uint8_t y_pos;       /* vertical position 0..255 */
+    int32_t probe; /* 1 or 10 */
+    uint8_t y_pos; /* vertical position 0..255 */
     uint8_t reserved1[3];
-    int32_t coupling;    /* 1 AC, 2 DC */
-    int32_t ground;      /* 1 input grounded */
-    uint8_t trace_min;   /* smallest low value of the last sample frame */
-    uint8_t trace_max;   /* largest high value of the last sample frame */
+    int32_t coupling;  /* 1 AC, 2 DC */
+    int32_t ground;    /* 1 input grounded */
+    uint8_t trace_min; /* smallest low value of the last sample frame */
+    uint8_t trace_max; /* largest high value of the last sample frame */
     uint8_t samples[256];
     uint8_t reserved2[2];
 } channel_state;
@@ -173,36 +173,35 @@ QDR615_STATIC_ASSERT(sizeof(scope_device) == 664, "scope_device is 664 bytes");
 #endif
 
 /* Record operations: non-zero on success, 0 on failure. */
-QDR615_API int32_t qdr615_init(scope_device *device);                       /* ordinal 1 */
-QDR615_API int32_t qdr615_shutdown(scope_device *device);                   /* ordinal 2 */
+QDR615_API int32_t qdr615_init(scope_device *device);     /* ordinal 1 */
+QDR615_API int32_t qdr615_shutdown(scope_device *device); /* ordinal 2 */
 QDR615_API int32_t qdr615_connect(scope_device *device, const char *port_name,
-                                  struct msg_window *window);               /* ordinal 3 */
-QDR615_API int32_t qdr615_disconnect(scope_device *device);                 /* ordinal 4 */
-QDR615_API int32_t qdr615_checksum(const uint8_t *bytes, uint32_t count);   /* ordinal 5 */
-QDR615_API int32_t qdr615_cmd_beep(qdr615_handle port);                     /* ordinal 6 */
+                                  struct msg_window *window);                /* ordinal 3 */
+QDR615_API int32_t qdr615_disconnect(scope_device *device);                  /* ordinal 4 */
+QDR615_API int32_t qdr615_checksum(const uint8_t *bytes, uint32_t count);    /* ordinal 5 */
+QDR615_API int32_t qdr615_cmd_beep(qdr615_handle port);                      /* ordinal 6 */
 QDR615_API int32_t qdr615_set_baud_rate(scope_device *device, int32_t baud); /* ordinal 7 */
 
 /* Commands: an argument outside its value set sends nothing. The result
  * carries no status. */
-QDR615_API int32_t qdr615_cmd_hold(qdr615_handle port, int32_t on);                 /* 8 */
-QDR615_API int32_t qdr615_cmd_req_settings(qdr615_handle port);                     /* 9 */
-QDR615_API int32_t qdr615_cmd_keybeep(qdr615_handle port);                          /* 10 */
-QDR615_API int32_t qdr615_cmd_reset(qdr615_handle port);                            /* 11 */
-QDR615_API int32_t qdr615_cmd_channel_mode(qdr615_handle port, int32_t mode);       /* 12 */
-QDR615_API int32_t qdr615_cmd_autorange(qdr615_handle port, int32_t on);            /* 13 */
-QDR615_API int32_t qdr615_cmd_trigger_edge(qdr615_handle port, int32_t edge);       /* 14 */
+QDR615_API int32_t qdr615_cmd_hold(qdr615_handle port, int32_t on);           /* 8 */
+QDR615_API int32_t qdr615_cmd_req_settings(qdr615_handle port);               /* 9 */
+QDR615_API int32_t qdr615_cmd_keybeep(qdr615_handle port);                    /* 10 */
+QDR615_API int32_t qdr615_cmd_reset(qdr615_handle port);                      /* 11 */
+QDR615_API int32_t qdr615_cmd_channel_mode(qdr615_handle port, int32_t mode); /* 12 */
+QDR615_API int32_t qdr615_cmd_autorange(qdr615_handle port, int32_t on);      /* 13 */
+QDR615_API int32_t qdr615_cmd_trigger_edge(qdr615_handle port, int32_t edge); /* 14 */
 QDR615_API int32_t qdr615_cmd_trigger_limits(qdr615_handle port, int32_t lower,
-                                             int32_t upper);                         /* 15 */
-QDR615_API int32_t qdr615_cmd_trigger_mode(qdr615_handle port, uint32_t mode);      /* 16 */
+                                             int32_t upper);                          /* 15 */
+QDR615_API int32_t qdr615_cmd_trigger_mode(qdr615_handle port, uint32_t mode);        /* 16 */
 QDR615_API int32_t qdr615_cmd_trigger_chan(qdr615_handle port, int32_t channel_bits); /* 17 */
 QDR615_API int32_t qdr615_cmd_input_coupling(qdr615_handle port, int32_t channel,
-                                             int32_t coupling);                      /* 18 */
+                                             int32_t coupling); /* 18 */
 QDR615_API int32_t qdr615_cmd_probe_mode(qdr615_handle port, int32_t channel,
-                                         int32_t factor);                            /* 19 */
-QDR615_API int32_t qdr615_cmd_y_pos(qdr615_handle port, int32_t channel,
-                                    int32_t position);                               /* 20 */
+                                         int32_t factor);                                   /* 19 */
+QDR615_API int32_t qdr615_cmd_y_pos(qdr615_handle port, int32_t channel, int32_t position); /* 20 */
 QDR615_API int32_t qdr615_cmd_volt_div(qdr615_handle port, int32_t channel_mask,
-                                       int32_t index);                               /* 21 */
+                                       int32_t index);                              /* 21 */
 QDR615_API int32_t qdr615_cmd_timebase(qdr615_handle port, int32_t index);          /* 22 */
 QDR615_API int32_t qdr615_cmd_gnd(qdr615_handle port, int32_t channel, int32_t on); /* 23 */
 QDR615_API int32_t qdr615_cmd_trigger_level(qdr615_handle port, int32_t level);     /* 24 */

@@ -15,4 +15,6 @@ CHECK(RX_HEADER == 1 && RX_SETTINGS == 3 && RX_SAMPLES == 4 && RX_ECHO == 5, "pa
 CHECK(sizeof(scope_device) == (sizeof(void *) == 4 ? 640 : 664), "record size");
 
 int qdr615_header_check(void);
-int qdr615_header_check(void) { return (int)sizeof(scope_device); }
+int qdr615_header_check(void) {
+    return (int)sizeof(scope_device);
+}
