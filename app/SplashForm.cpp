@@ -35,6 +35,13 @@ void TSplashScreen::ShowModal() {
     exec();
 }
 
+void TSplashScreen::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    // Mapping a window again keeps its old stacking place, under the main window created after
+    // it; the About box must come on top.
+    raise();
+}
+
 void TSplashScreen::setVisible(bool visible) {
     if (visible && !isVisible()) {
         FormShow();

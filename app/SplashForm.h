@@ -23,6 +23,9 @@ public:
 
     void setVisible(bool visible) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     bool placed_ = false;
 };

@@ -1,5 +1,8 @@
 #include "Startup.h"
 
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QThread>
 
 #include "ScopeForm.h"
@@ -7,7 +10,23 @@
 
 namespace qdr615app {
 
+namespace {
+
+// Raised buttons, sunken boxes and the button-face grey the forms were laid out for.
+void UseClassicLook(QApplication &app) {
+    if (QStyle *style = QStyleFactory::create("Windows"))
+        QApplication::setStyle(style);
+    QPalette palette = QApplication::style()->standardPalette();
+    const QColor face(0xD4, 0xD0, 0xC8);
+    palette.setColor(QPalette::Window, face);
+    palette.setColor(QPalette::Button, face);
+    app.setPalette(palette);
+}
+
+}  // namespace
+
 int RunProgram(QApplication &app, const ControlFactory &createControl) {
+    UseClassicLook(app);
     // The toolkit's application object already exists: it has to precede every window.
     SplashScreen = new TSplashScreen();
     SplashScreen->show();
@@ -15,7 +34,9 @@ int RunProgram(QApplication &app, const ControlFactory &createControl) {
     SplashScreen->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QThread::msleep(2000);
-    QGuiApplication::setApplicationDisplayName("QDR615");
+    // The program's title: the name the desktop shows for its windows in the task list. (A
+    // display name would be appended to every window caption by the toolkit instead.)
+    QCoreApplication::setApplicationName("QDR615");
 
     std::unique_ptr<TfrmMain> frmMain;
     try {

@@ -17,7 +17,6 @@ std::shared_ptr<qdr615app::ControlDispatch> CreateScopeControl() {
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Qdr615");
     try {
         return qdr615app::RunProgram(app, CreateScopeControl);
     } catch (const std::exception &error) {

@@ -1,11 +1,41 @@
 #include "vcl/scroll_bar.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QProxyStyle>
+
 namespace vcl {
+
+namespace {
+
+// Without a page size the thumb is a square as thick as the bar, whatever the range; the
+// toolkit would otherwise size it by the large change and shrink it to a sliver.
+class SquareThumbStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override {
+        if (metric == PM_ScrollBarSliderMin && widget)
+            return qMin(widget->width(), widget->height());
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle *ScrollBarStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new SquareThumbStyle;
+        style->setParent(qApp);  // goes with the application object
+    }
+    return style;
+}
+
+}  // namespace
 
 TScrollBar::TScrollBar(Qt::Orientation kind, QWidget *parent) : QScrollBar(kind, parent) {
     setFocusPolicy(Qt::NoFocus);
     setSingleStep(1);
-    setTracking(true);  // report every position while dragging, not only on release
+    setTracking(true);
+    setStyle(ScrollBarStyle());  // report every position while dragging, not only on release
     connect(this, &QAbstractSlider::valueChanged, this, [this] { Fire(OnChange); });
 }
 
