@@ -79,6 +79,12 @@ int32_t qdr615_connect(scope_device *device, const char *port_name, struct msg_w
     if (port == QDR615_INVALID_HANDLE)
         return 0;
 
+    // A new link starts on a frame boundary: bytes of a frame cut off when
+    // the last link ended would swallow the new link's first frame.
+    device->stream.used = 0;
+    device->stream.parse_state = RX_HEADER;
+    device->stream.expected_length = 6;
+
     // Set before the reader starts, so its first notification finds them.
     device->connected = 1;
     device->notify_window = window;
