@@ -466,3 +466,39 @@ TEST(TypeInformation, BuildRefusesInconsistentDescriptions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TableDispatchObject, OffersTypeInformationOnlyWhenGiven) {
+    using namespace com;
+    std::uint32_t stored = 0;
+    auto object = make_object<TableDispatch>();
+    object->table().add_property(
+        "Value", 1, VT_UI4,
+        [&](Args, Variant &out) {
+            out = Variant::ui4(stored);
+            return S_OK;
+        },
+        [&](Args, const Variant &v) {
+            stored = v.as_ui4();
+            return S_OK;
+        });
+    ASSERT_EQ(put_property(*object, id_of_name(*object, "VALUE"), Variant::ui1(8)), S_OK);
+    EXPECT_EQ(stored, 8u);
+
+    std::uint32_t count = 7;
+    std::shared_ptr<const TypeInfo> info;
+    EXPECT_EQ(object->type_info_count(count), S_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(object->type_info(0, 0, info), TYPE_E_ELEMENTNOTFOUND);
+
+    object->set_type_info(com_test::gadget_type_library()->type_info(0));
+    EXPECT_EQ(object->type_info_count(count), S_OK);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(object->type_info(0, 0x0409, info), S_OK);
+    EXPECT_EQ(info->desc().guid, com_test::kDispatchIid);
+    EXPECT_EQ(object->type_info(1, 0x0409, info), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_FALSE(info);
+}
+
+}  // namespace

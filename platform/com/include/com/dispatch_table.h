@@ -71,7 +71,8 @@ private:
 // A ready Dispatch object over a table, with optional type information (count 1 when given).
 class TableDispatch : public Object<Dispatch> {
 public:
-    TableDispatch(DispatchTable table, std::shared_ptr<const TypeInfo> info = nullptr)
+    // A control whose accessors capture `this` fills table() in its own constructor.
+    explicit TableDispatch(DispatchTable table = {}, std::shared_ptr<const TypeInfo> info = nullptr)
         : table_(std::move(table)), info_(std::move(info)) {}
 
     HResult type_info_count(std::uint32_t &count) override;
@@ -82,7 +83,9 @@ public:
     HResult invoke(DispId member, std::uint16_t kind, const DispParams &params, Variant *result,
                    std::uint32_t *arg_error) override;
 
+    DispatchTable &table() { return table_; }
     const DispatchTable &table() const { return table_; }
+    void set_type_info(std::shared_ptr<const TypeInfo> info) { info_ = std::move(info); }
 
 protected:
     DispatchTable table_;
