@@ -11,6 +11,7 @@
 #include <string>
 
 #include "activex/control_base.h"
+#include "com/dispatch_table.h"
 #include "gdi/pen.h"
 #include "qdr615core.h"
 
@@ -30,6 +31,15 @@ public:
 
     void OnDraw(gdi::Surface *pdc, const gdi::Rect &rcBounds, const gdi::Rect &rcInvalid) override;
     void OnResetState() override;
+
+    // Automation (Qdr615Automation.cpp): the dispatch table of
+    // _DQdr615Control over this control, and the bodies of its methods.
+    com::DispatchTable BuildDispatchTable();
+    void AboutBox();
+    void Beep();
+    void RequestSettings();
+    // Saves and loads only the version (1.0) and the base's extent.
+    void DoPropExchange(com::PropertyExchange &px) override;
 
 protected:
     // Drawing steps, in this slot order.

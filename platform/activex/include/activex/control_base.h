@@ -11,6 +11,7 @@
 
 #include "activex/message_map.h"
 #include "activex/message_window.h"
+#include "com/persist.h"
 #include "gdi/geometry.h"
 #include "gdi/surface.h"
 
@@ -53,6 +54,24 @@ public:
     // no persistent state of its own yet.
     virtual void OnResetState();
 
+    // The mark that the control's state has changed since it was last saved
+    // or loaded; a container consults it before saving (control_state.cpp).
+    void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+    bool IsModified() const { return modified_; }
+
+    // Exchanges the control's persistent state, one routine for load and
+    // save. The base exchanges the standard state: the extent, then the
+    // standard-property word (always 0: the base has no stock properties).
+    virtual void DoPropExchange(com::PropertyExchange &px);
+
+    // Extent of the window in 0.01 mm at 96 pixels per inch.
+    struct Extent {
+        uint32_t width = 0;
+        uint32_t height = 0;
+    };
+    Extent GetExtent() const;
+    void SetExtent(Extent extent);
+
     // Handles a message through the message map on the GUI thread; 0 for a
     // message the map does not name.
     intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam);
@@ -67,10 +86,19 @@ protected:
     // through until opened again (first step of disconnecting).
     void CloseNotifications() { message_window_.Close(); }
 
+    // Exchanges the control's version number (major in the high 16 bits).
+    // With convert set, whatever version was stored, the control is saved
+    // again with `version`; without it, the stored version is kept.
+    bool ExchangeVersion(com::PropertyExchange &px, uint32_t version, bool convert);
+    bool ExchangeExtent(com::PropertyExchange &px);
+    bool ExchangeStockProps(com::PropertyExchange &px);
+
 private:
     MessageWindow message_window_;
     QPointer<ControlWindow> window_;
     EventSink event_sink_;
+    bool modified_ = false;
+    uint32_t stored_version_ = 0;
 };
 
 }  // namespace activex

@@ -1,0 +1,35 @@
+#include "AboutBox.h"
+
+#include "Qdr615Resources.h"
+
+activex::DialogTemplate AboutBoxTemplate() {
+    using Kind = activex::DialogItem::Kind;
+    activex::DialogTemplate dialog;
+    dialog.caption = QStringLiteral("About Qdr615 Control");
+    dialog.place = QRect(34, 22, 260, 55);
+    dialog.font_family = QStringLiteral("MS Sans Serif");
+    dialog.font_points = 8;
+    dialog.items = {
+        {Kind::icon, -1, QRect(10, 10, 20, 20), {}, LoadControlIcon()},
+        {Kind::static_text,
+         -1,
+         QRect(40, 10, 170, 8),
+         QStringLiteral("Qdr615 Control, Version 1.0"),
+         {}},
+        {Kind::static_text,
+         -1,
+         QRect(40, 25, 170, 8),
+         QStringLiteral("Live view and settings of the two-channel scope"),
+         {}},
+        {Kind::default_push_button,
+         activex::kIdOk,
+         QRect(221, 7, 32, 16),
+         QStringLiteral("OK"),
+         {}},
+    };
+    return dialog;
+}
+
+void ShowAboutBox(QWidget *parent) {
+    activex::RunModalDialog(AboutBoxTemplate(), parent);
+}

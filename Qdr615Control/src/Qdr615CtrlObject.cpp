@@ -1,0 +1,24 @@
+#include "Qdr615CtrlObject.h"
+
+#include "CQdr615PropPage.h"
+#include "Qdr615Guids.h"
+#include "Qdr615Resources.h"
+#include "Qdr615TypeLib.h"
+
+activex::ControlClassInfo Qdr615ControlClass() {
+    activex::ControlClassInfo info;
+    info.events_iid = DIID__DQdr615ControlEvents;
+    info.type_info = Qdr615DispatchTypeInfo;
+    info.property_pages = {CLSID_Qdr615PropPage};
+    info.create_page = [](const com::Guid &clsid) -> com::Ref<activex::PropertyPage> {
+        if (clsid != CLSID_Qdr615PropPage) {
+            return nullptr;
+        }
+        return com::make_object<CQdr615PropPage>();
+    };
+    info.sheet_caption = (LoadResString(IDS_QDR615) + QStringLiteral(" Properties")).toStdString();
+    return info;
+}
+
+Qdr615CtrlObject::Qdr615CtrlObject(CQdr615Ctrl *control, std::unique_ptr<CQdr615Ctrl> &&owner)
+    : ControlObject(std::move(owner), control->BuildDispatchTable(), Qdr615ControlClass()) {}

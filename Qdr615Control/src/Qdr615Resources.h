@@ -1,0 +1,41 @@
+// The module's resources: strings, pictures and version information.
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <cstdint>
+
+// String resources.
+inline constexpr int IDS_QDR615 = 1;      // user type name of the control
+inline constexpr int IDS_QDR615_PPG = 2;  // type name of the property page
+inline constexpr int IDS_QDR615_PPG_CAPTION = 200;
+// Picture and dialog resources.
+inline constexpr int IDB_QDR615 = 1;  // toolbox bitmap, 16 x 15, 16 colours
+inline constexpr int IDI_ABOUTDLL = 1;
+inline constexpr int IDD_ABOUTBOX_QDR615 = 1;
+inline constexpr int IDD_PROPPAGE_QDR615 = 200;
+
+// Misc status flags of the control: set client site first, activate when
+// visible, inside-out, can't link inside, recompose on resize.
+inline constexpr uint32_t kQdr615MiscStatus = 0x20191;
+
+// The text of a string resource; empty for an id the module does not hold.
+QString LoadResString(int id);
+QPixmap LoadToolboxBitmap();
+QPixmap LoadControlIcon();
+
+// Version information, also readable through the module's exported
+// qdr615_control_version().
+struct Qdr615VersionInfo {
+    const char *file_version;     // "1.4.2.0"
+    const char *product_version;  // "1.0.0.0"
+    const char *file_type;        // "DLL"
+    const char *language;         // "0409 English (United States), code page 1252"
+    const char *internal_name;
+    const char *original_file_name;
+    const char *file_description;
+    const char *product_name;
+};
+const Qdr615VersionInfo &Qdr615Version();
+// "Name: value" lines, one per field, ending in a line break.
+const char *Qdr615VersionText();
