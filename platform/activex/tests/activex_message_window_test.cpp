@@ -179,7 +179,10 @@ TEST(MessageWindow, HandlerMayDestroyTheWindow) {
     target.on_message = [&] { target.window.reset(); };
     auto sent = SendFromThread(target, 0x400);
     ASSERT_TRUE(ProcessEventsUntil([&] { return IsReady(sent); }));
-    EXPECT_EQ(sent.get(), 0);  // the destructor closed the gate under the sender
+    // The destructor closed the gate under the waiting sender: it returns 0,
+    // or the handler's answer when the handler finished first.
+    const intptr_t answer = sent.get();
+    EXPECT_TRUE(answer == 0 || answer == 0x401) << answer;
     EXPECT_EQ(target.received.size(), 1u);
     QCoreApplication::processEvents();  // runs the deferred clean-up
 }
