@@ -62,9 +62,10 @@ public:
         std::lock_guard lock(mutex_);
         return settings_;
     }
-    long outside_reads() {
+    // Reads outside notifications made while frames were still streaming.
+    long reads_while_streaming() {
         std::lock_guard lock(mutex_);
-        return outside_reads_;
+        return reads_while_streaming_;
     }
     int impossible_values() {
         std::lock_guard lock(mutex_);
@@ -130,7 +131,8 @@ private:
         if (on < 0 || on > 1 || timebase < 0 || timebase > 255)
             ++impossible;
         std::lock_guard lock(mutex_);
-        ++outside_reads_;
+        if (samples_ > 0 && samples_ < kFrames)
+            ++reads_while_streaming_;
         impossible_ += impossible;
     }
 
@@ -143,7 +145,7 @@ private:
     int settings_ = 0;
     int mixed_ = 0;
     int impossible_ = 0;
-    long outside_reads_ = 0;
+    long reads_while_streaming_ = 0;
     std::thread thread_;
 };
 
@@ -188,7 +190,7 @@ TEST(RxPtyStream, DisplayThreadReadsWhileFramesStream) {
 
         EXPECT_EQ(window.mixed_frames(), 0);
         EXPECT_EQ(window.settings(), 2 * kFrames / 10);
-        EXPECT_GT(window.outside_reads(), 0);
+        EXPECT_GT(window.reads_while_streaming(), 0);
         EXPECT_EQ(window.impossible_values(), 0);
     }
     EXPECT_EQ(device.channel[0].samples[255], kFrames - 1);
