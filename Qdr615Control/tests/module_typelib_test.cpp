@@ -1,0 +1,198 @@
+// The type library the registered module serves: library attributes, the
+// three type descriptions, and every member of _DQdr615Control with its
+// DISPID, kind, type, parameters, help string and place.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Qdr615Guids.h"
+#include "activex/qt_test_app.h"
+#include "com/activation.h"
+#include "com/type_info.h"
+#include "module_support.h"
+#include "scope_peer.h"
+
+namespace {
+
+using com::VarType;
+
+const scope_test::PrivateHome kHome;
+
+class TypeLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(module_.ok());
+        ASSERT_EQ(module_.register_server(), com::S_OK);
+        ASSERT_EQ(com::load_type_library(home_.registry(), LIBID_Qdr615ControlLib, 1, 0, library_),
+                  com::S_OK);
+        ASSERT_TRUE(library_);
+    }
+
+    module_test::Module module_;
+    module_test::FreshRegistry home_;
+    std::shared_ptr<const com::TypeLibrary> library_;
+};
+
+TEST_F(TypeLibraryTest, LibraryAttributes) {
+    const com::TypeLibraryDesc &lib = library_->desc();
+    EXPECT_EQ(lib.name, "Qdr615ControlLib");
+    EXPECT_EQ(lib.guid, LIBID_Qdr615ControlLib);
+    EXPECT_EQ(lib.major, 1);
+    EXPECT_EQ(lib.minor, 0);
+    EXPECT_EQ(lib.locale, 0x0409u);
+    EXPECT_EQ(lib.flags, com::LIBFLAG_FCONTROL);
+    EXPECT_EQ(lib.help, "Qdr615Control ActiveX Control module");
+    EXPECT_EQ(lib.help_file, "Qdr615Control.hlp");
+    EXPECT_EQ(lib.help_context, 0u);
+
+    ASSERT_EQ(library_->count(), 3u);
+    const struct {
+        const char *name;
+        com::TypeKind kind;
+        com::Guid guid;
+        uint16_t flags;
+        const char *help;
+    } types[] = {
+        {"_DQdr615Control", com::TypeKind::dispatch, DIID__DQdr615Control,
+         com::TYPEFLAG_FDISPATCHABLE, "Dispatch interface for Qdr615 Control"},
+        {"_DQdr615ControlEvents", com::TypeKind::dispatch, DIID__DQdr615ControlEvents,
+         com::TYPEFLAG_FDISPATCHABLE, "Event interface for Qdr615 Control"},
+        {"Qdr615Control", com::TypeKind::coclass, CLSID_Qdr615Control,
+         com::TYPEFLAG_FCANCREATE | com::TYPEFLAG_FCONTROL, "Qdr615 Control"},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const com::TypeDesc &type = library_->type_info(i)->desc();
+        EXPECT_EQ(type.name, types[i].name);
+        EXPECT_EQ(type.kind, types[i].kind) << type.name;
+        EXPECT_EQ(type.guid, types[i].guid) << type.name;
+        EXPECT_EQ(type.flags, types[i].flags) << type.name;
+        EXPECT_EQ(type.help, types[i].help) << type.name;
+        EXPECT_EQ(type.help_context, 0u) << type.name;
+    }
+}
+
+TEST_F(TypeLibraryTest, CoclassOffersTheControlAndSourcesItsEvents) {
+    auto coclass = library_->type_info_of(CLSID_Qdr615Control);
+    ASSERT_TRUE(coclass);
+    auto by_default = coclass->implemented(com::IMPLTYPEFLAG_FDEFAULT);
+    auto source = coclass->implemented(com::IMPLTYPEFLAG_FDEFAULT | com::IMPLTYPEFLAG_FSOURCE);
+    ASSERT_TRUE(by_default);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(by_default->desc().guid, DIID__DQdr615Control);
+    EXPECT_EQ(source->desc().guid, DIID__DQdr615ControlEvents);
+
+    const com::TypeDesc &events = source->desc();
+    EXPECT_TRUE(events.properties.empty());
+    ASSERT_EQ(events.functions.size(), 1u);
+    const com::FunctionDesc &changed = events.functions[0];
+    EXPECT_EQ(changed.name, "SettingsChanged");
+    EXPECT_EQ(changed.id, 1);
+    EXPECT_EQ(changed.kind, com::DISPATCH_METHOD);
+    EXPECT_EQ(changed.result, com::VT_VOID);
+    EXPECT_TRUE(changed.params.empty());
+    EXPECT_EQ(changed.help, "");
+}
+
+TEST_F(TypeLibraryTest, PlainPropertiesInDeclaredOrder) {
+    const struct {
+        com::DispId id;
+        const char *name;
+        VarType type;
+    } expected[] = {
+        {3, "ComPort", com::VT_BSTR},        {5, "Hold", com::VT_BOOL},
+        {6, "AutoRange", com::VT_BOOL},      {8, "ChannelMode", com::VT_UI4},
+        {9, "TriggerEdge", com::VT_UI4},     {10, "TriggerLLimit", com::VT_UI1},
+        {11, "TriggerULimit", com::VT_UI1},  {12, "TriggerMode", com::VT_UI4},
+        {13, "TriggerChannel", com::VT_UI4}, {18, "TriggerLevel", com::VT_UI1},
+        {20, "Timebase", com::VT_UI4},       {21, "VDivCh1", com::VT_UI4},
+        {22, "VDivCh2", com::VT_UI4},        {23, "YPosCh1", com::VT_UI1},
+        {24, "YPosCh2", com::VT_UI1},        {25, "InpCouplCh1", com::VT_UI4},
+        {26, "InpCouplCh2", com::VT_UI4},    {27, "GroundCh1", com::VT_BOOL},
+        {28, "GroundCh2", com::VT_BOOL},     {29, "Port", com::VT_BSTR},
+    };
+    const auto &properties = library_->type_info_of(DIID__DQdr615Control)->desc().properties;
+    ASSERT_EQ(properties.size(), std::size(expected));
+    for (size_t i = 0; i < properties.size(); ++i) {
+        EXPECT_EQ(properties[i].id, expected[i].id) << i;
+        EXPECT_EQ(properties[i].name, expected[i].name) << i;
+        EXPECT_EQ(properties[i].type, expected[i].type) << expected[i].name;
+        EXPECT_EQ(properties[i].help, std::string("property ") + expected[i].name);
+        EXPECT_EQ(properties[i].help_context, 0u);
+    }
+}
+
+TEST_F(TypeLibraryTest, MethodsThenIndexedGetPutPairsInDeclaredOrder) {
+    using P = std::vector<std::pair<std::string, VarType>>;
+    const P index{{"dwChan", com::VT_UI4}};
+    const auto put = [](VarType type) { return P{{"dwChan", com::VT_UI4}, {"", type}}; };
+    const struct {
+        com::DispId id;
+        const char *name;
+        uint16_t kind;
+        VarType result;
+        P params;
+        const char *help;
+    } expected[] = {
+        {-552, "AboutBox", com::DISPATCH_METHOD, com::VT_VOID, {}, ""},
+        {1, "Connect", com::DISPATCH_METHOD, com::VT_BOOL, {}, "method Connect"},
+        {2, "Disconnect", com::DISPATCH_METHOD, com::VT_VOID, {}, "method Disconnect"},
+        {4, "Beep", com::DISPATCH_METHOD, com::VT_VOID, {}, "method Beep"},
+        {7, "RequestSettings", com::DISPATCH_METHOD, com::VT_VOID, {}, "method RequestSettings"},
+        {14, "InputCoupling", com::DISPATCH_PROPERTYGET, com::VT_UI4, index,
+         "property InputCoupling"},
+        {14, "InputCoupling", com::DISPATCH_PROPERTYPUT, com::VT_VOID, put(com::VT_UI4),
+         "property InputCoupling"},
+        {15, "ProbeMode", com::DISPATCH_PROPERTYGET, com::VT_UI4, index, "property ProbeMode"},
+        {15, "ProbeMode", com::DISPATCH_PROPERTYPUT, com::VT_VOID, put(com::VT_UI4),
+         "property ProbeMode"},
+        {16, "YPos", com::DISPATCH_PROPERTYGET, com::VT_UI1, index, "property YPos"},
+        {16, "YPos", com::DISPATCH_PROPERTYPUT, com::VT_VOID, put(com::VT_UI1), "property YPos"},
+        {17, "VoltDiv", com::DISPATCH_PROPERTYGET, com::VT_UI1, index, "property VoltDiv"},
+        {17, "VoltDiv", com::DISPATCH_PROPERTYPUT, com::VT_VOID, put(com::VT_UI1),
+         "property VoltDiv"},
+        {19, "ChanYPos", com::DISPATCH_PROPERTYGET, com::VT_UI1, index, "property ChanYPos"},
+        {19, "ChanYPos", com::DISPATCH_PROPERTYPUT, com::VT_VOID, put(com::VT_UI1),
+         "property ChanYPos"},
+    };
+    const auto &functions = library_->type_info_of(DIID__DQdr615Control)->desc().functions;
+    ASSERT_EQ(functions.size(), std::size(expected));
+    for (size_t i = 0; i < functions.size(); ++i) {
+        const auto &f = functions[i];
+        const auto &e = expected[i];
+        EXPECT_EQ(f.id, e.id) << i;
+        EXPECT_EQ(f.name, e.name) << i;
+        EXPECT_EQ(f.kind, e.kind) << e.name;
+        EXPECT_EQ(f.result, e.result) << e.name;
+        P params;
+        for (const com::ParamDesc &p : f.params) {
+            params.emplace_back(p.name, p.type);
+        }
+        EXPECT_EQ(params, e.params) << e.name;
+        EXPECT_EQ(f.help, e.help) << e.name;
+        EXPECT_EQ(f.help_context, 0u) << e.name;
+    }
+}
+
+TEST_F(TypeLibraryTest, ThirtyMembersUseEveryDispidFromOneTo29AndTheAboutBox) {
+    const com::TypeDesc &control = library_->type_info_of(DIID__DQdr615Control)->desc();
+    std::set<std::string> names;
+    std::set<com::DispId> ids;
+    for (const auto &p : control.properties) {
+        names.insert(p.name);
+        ids.insert(p.id);
+    }
+    for (const auto &f : control.functions) {
+        names.insert(f.name);
+        ids.insert(f.id);
+    }
+    EXPECT_EQ(names.size(), 30u);
+    std::set<com::DispId> all{com::DISPID_ABOUTBOX};
+    for (com::DispId id = 1; id <= 29; ++id) {
+        all.insert(id);
+    }
+    EXPECT_EQ(ids, all);
+}
+
+}  // namespace
