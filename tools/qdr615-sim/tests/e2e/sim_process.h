@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -96,6 +97,16 @@ private:
     std::string first_line_;
 };
 
+// Copies the mirrored fields only: inside a notification the reader waits,
+// so they hold one whole frame; port, reader_thread and connected belong to
+// the caller's thread.
+inline void copy_mirror(scope_device &to, const scope_device &from) {
+    std::memcpy(to.channel, from.channel, sizeof from.channel);
+    const size_t start = offsetof(scope_device, hold);
+    std::memcpy(reinterpret_cast<char *>(&to) + start,
+                reinterpret_cast<const char *>(&from) + start, sizeof(scope_device) - start);
+}
+
 // A msg_window that handles notifications on the reader thread itself: it
 // counts them, stamps the last one, and keeps a copy of the record as the
 // notified frame left it.
@@ -115,8 +126,7 @@ struct RecordingWindow {
         if (msg == WM_SCOPE_SAMPLES && self->on_samples)
             self->on_samples();
         std::lock_guard lock(self->mutex);
-        // Inside a notification the reader waits: the record is one whole frame.
-        std::memcpy(&self->snapshot, reinterpret_cast<const void *>(wparam), sizeof(scope_device));
+        copy_mirror(self->snapshot, *reinterpret_cast<const scope_device *>(wparam));
         if (msg == WM_SCOPE_SETTINGS)
             ++self->settings;
         if (msg == WM_SCOPE_SAMPLES) {

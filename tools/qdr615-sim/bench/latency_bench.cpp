@@ -1,0 +1,182 @@
+// Time from the last byte of a sample frame leaving the simulator to the
+// library's WM_SCOPE_SAMPLES, with the simulator unpaced and paced, and the
+// reader thread's CPU use while frames stream at line rate.
+//
+// The simulator's --log stamps each sent frame with the monotonic clock when
+// its last byte has been written; the window here stamps each notification
+// with the same clock. Frames are paired by order, checked by the first
+// sample of channel 1, which both sides see.
+//
+// Usage: qdr615_sim_latency_bench [paced seconds (30)] [unpaced seconds (5)]
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qdr615core.h"
+#include "sim_process.h"
+
+namespace {
+
+double monotonic() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double thread_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+struct Event {
+    double time;
+    int first_sample;
+};
+
+// Records each sample notification and the reader thread's CPU time.
+struct BenchWindow {
+    msg_window window{&BenchWindow::send};
+    std::mutex mutex;
+    std::vector<Event> samples;
+    double reader_cpu = 0;
+
+    static intptr_t send(msg_window *w, uint32_t msg, uintptr_t wparam, intptr_t) {
+        const double now = monotonic();
+        if (msg != WM_SCOPE_SAMPLES) return 0;
+        auto *self = reinterpret_cast<BenchWindow *>(w);
+        const auto *device = reinterpret_cast<const scope_device *>(wparam);
+        std::lock_guard lock(self->mutex);
+        self->samples.push_back({now, device->channel[0].samples[0]});
+        self->reader_cpu = thread_cpu_seconds();
+        return 0;
+    }
+};
+
+// "<stamp> sent 0F 31 0C 00 00 7F ... TX_COMMAND_READ_SAMPLE_BUFFER 1543 bytes"
+std::vector<Event> sent_sample_frames(const std::string &log_path) {
+    std::vector<Event> out;
+    std::ifstream in(log_path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        double stamp = 0;
+        std::string dir, b0, b1, b2, b3, b4, b5;
+        s >> stamp >> dir >> b0 >> b1 >> b2 >> b3 >> b4 >> b5;
+        if (dir == "sent" && b1 == "31") out.push_back({stamp, std::stoi(b5, nullptr, 16)});
+    }
+    return out;
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
+    return v[i];
+}
+
+struct Result {
+    size_t frames = 0;
+    double median_ms = 0, p99_ms = 0, max_ms = 0;
+    double reader_cpu_percent = 0, process_cpu_percent = 0;
+    bool paired = false;
+};
+
+Result run(bool paced, double seconds) {
+    sim_e2e::PrivateHome home;
+    const std::string log_path = home.root() + "/frames.log";
+    std::vector<std::string> args = {"--port", "COM1", "--seed", "1", "--log", log_path};
+    if (!paced) args.push_back("--unpaced");
+    sim_e2e::SimProcess sim(args);
+    Result r;
+    if (!sim.ready()) {
+        std::fprintf(stderr, "simulator did not start: %s\n", sim.first_line().c_str());
+        return r;
+    }
+    scope_device device{};
+    BenchWindow window;
+    qdr615_init(&device);
+    if (qdr615_connect(&device, "COM1", &window.window) != 1) {
+        std::fprintf(stderr, "cannot connect to COM1\n");
+        qdr615_shutdown(&device);
+        return r;
+    }
+    // Settle for a second, then measure over the window.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    double cpu0, wall0, proc0;
+    {
+        std::lock_guard lock(window.mutex);
+        cpu0 = window.reader_cpu;
+        wall0 = window.samples.empty() ? monotonic() : window.samples.back().time;
+        proc0 = process_cpu_seconds();
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    double cpu1, wall1, proc1;
+    {
+        std::lock_guard lock(window.mutex);
+        cpu1 = window.reader_cpu;
+        wall1 = window.samples.back().time;
+        proc1 = process_cpu_seconds();
+    }
+    qdr615_disconnect(&device);
+    qdr615_shutdown(&device);
+    sim.stop(SIGTERM);
+
+    const std::vector<Event> sent = sent_sample_frames(log_path);
+    const std::vector<Event> &got = window.samples;
+    // Pair the i-th notification with the i-th frame sent; the first sample
+    // of channel 1 must agree all along, else the pairing is off.
+    const size_t n = std::min(sent.size(), got.size());
+    size_t agree = 0;
+    std::vector<double> latency;
+    for (size_t i = 0; i < n; ++i) {
+        agree += sent[i].first_sample == got[i].first_sample;
+        latency.push_back((got[i].time - sent[i].time) * 1e3);
+    }
+    r.frames = n;
+    r.paired = n > 0 && agree == n;
+    if (!latency.empty()) {
+        r.median_ms = percentile(latency, 0.5);
+        r.p99_ms = percentile(latency, 0.99);
+        r.max_ms = *std::max_element(latency.begin(), latency.end());
+    }
+    r.reader_cpu_percent = 100.0 * (cpu1 - cpu0) / (wall1 - wall0);
+    r.process_cpu_percent = 100.0 * (proc1 - proc0) / (wall1 - wall0);
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const double paced_seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
+    const double unpaced_seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
+    std::printf("sample frame: last byte written by the simulator -> WM_SCOPE_SAMPLES\n");
+    std::printf("%-8s %7s %10s %8s %8s %12s %13s %7s\n", "mode", "frames", "median ms", "p99 ms",
+                "max ms", "reader CPU %", "process CPU %", "paired");
+    bool ok = true;
+    for (const bool paced : {false, true}) {
+        const Result r = run(paced, paced ? paced_seconds : unpaced_seconds);
+        std::printf("%-8s %7zu %10.3f %8.3f %8.3f %12.3f %13.3f %7s\n", paced ? "paced" : "unpaced",
+                    r.frames, r.median_ms, r.p99_ms, r.max_ms, r.reader_cpu_percent,
+                    r.process_cpu_percent, r.paired ? "yes" : "NO");
+        ok = ok && r.paired && r.frames > 0;
+    }
+    std::printf("CPU %% = CPU time / wall time over the measuring window (100 = one core).\n");
+    return ok ? 0 : 1;
+}
