@@ -1,0 +1,146 @@
+// The About box and the property sheet as a user sees them: modal, laid out
+// from their dialog units, with the texts of the control's resources.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "AboutBox.h"
+#include "CQdr615PropPage.h"
+#include "Qdr615CtrlObject.h"
+#include "Qdr615Resources.h"
+#include "activex/property_sheet.h"
+#include "activex/qt_test_app.h"
+#include "scope_peer.h"
+
+namespace {
+
+const scope_test::PrivateHome kHome;
+
+// Runs `inspect` on the modal dialog that `open` shows, then closes it.
+// False when no modal dialog came up.
+bool WithModalDialog(const std::function<void()> &open,
+                     const std::function<void(QDialog *)> &inspect) {
+    bool seen = false;
+    std::function<void()> look = [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(5, look);
+            return;
+        }
+        seen = true;
+        inspect(dialog);
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    open();
+    return seen;
+}
+
+QRect Pixels(const activex::DialogTemplate &dialog, QRect units) {
+    return activex::DialogUnits(activex::DialogFont(dialog)).ToPixels(units);
+}
+
+TEST(Dialogs, DialogUnitsFollowTheFont) {
+    for (int points : {8, 12, 20}) {
+        QFont font;
+        font.setPointSize(points);
+        const activex::DialogUnits units(font);
+        EXPECT_GT(units.base_x(), 1) << points;
+        EXPECT_GE(units.base_y(), QFontMetrics(font).height()) << points;
+        // Four horizontal units are one base unit, eight vertical units one line.
+        EXPECT_EQ(units.ToPixels(QRect(4, 8, 40, 80)),
+                  QRect(units.base_x(), units.base_y(), 10 * units.base_x(), 10 * units.base_y()));
+    }
+    QFont small, large;
+    small.setPointSize(8);
+    large.setPointSize(16);
+    EXPECT_LT(activex::DialogUnits(small).base_x(), activex::DialogUnits(large).base_x());
+}
+
+TEST(Dialogs, AboutBoxThroughItsDispidIsModalWithItsTextsIconAndOkButton) {
+    auto control = com::make_object<Qdr615CtrlObject>();
+    const activex::DialogTemplate about = AboutBoxTemplate();
+    const bool shown = WithModalDialog(
+        [&] { EXPECT_EQ(com::call_method(*control, com::DISPID_ABOUTBOX), com::S_OK); },
+        [&](QDialog *dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "About Qdr615 Control");
+            EXPECT_EQ(dialog->size(), Pixels(about, QRect(0, 0, 260, 55)).size());
+            QStringList texts;
+            const QLabel *icon = nullptr;
+            for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+                texts << label->text();
+                if (!label->pixmap().isNull()) {
+                    icon = label;
+                }
+            }
+            EXPECT_TRUE(texts.contains("Qdr615 Control, Version 1.0"));
+            EXPECT_EQ(texts.size(), 3);  // icon, version line, second line
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->geometry(), Pixels(about, QRect(10, 10, 20, 20)));
+            EXPECT_EQ(icon->pixmap().size(), QSize(32, 32));
+            const auto buttons = dialog->findChildren<QPushButton *>();
+            ASSERT_EQ(buttons.size(), 1);
+            EXPECT_EQ(buttons[0]->text(), "OK");
+            EXPECT_TRUE(buttons[0]->isDefault());
+            EXPECT_EQ(buttons[0]->geometry(), Pixels(about, QRect(221, 7, 32, 16)));
+        });
+    EXPECT_TRUE(shown);
+}
+
+TEST(Dialogs, AboutBoxOkButtonClosesIt) {
+    auto control = com::make_object<Qdr615CtrlObject>();
+    bool clicked = false;
+    std::function<void()> press = [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(5, press);
+            return;
+        }
+        clicked = true;
+        dialog->findChild<QPushButton *>()->click();
+    };
+    QTimer::singleShot(0, press);
+    EXPECT_EQ(com::call_method(*control, com::DISPID_ABOUTBOX), com::S_OK);
+    EXPECT_TRUE(clicked);
+}
+
+TEST(Dialogs, PropertiesVerbShowsOneGeneralPageWithItsNote) {
+    auto control = com::make_object<Qdr615CtrlObject>();
+    const activex::DialogTemplate page = CQdr615PropPage::PageTemplate();
+    const bool shown = WithModalDialog(
+        [&] { EXPECT_EQ(control->show_properties(nullptr), com::S_OK); },
+        [&](QDialog *dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Qdr615 Control Properties");
+            auto *sheet = dynamic_cast<activex::PropertySheet *>(dialog);
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_EQ(sheet->tabs()->count(), 1);
+            EXPECT_EQ(sheet->tabs()->tabText(0), "General");
+            QWidget *widget = sheet->tabs()->widget(0);
+            EXPECT_EQ(widget->size(), Pixels(page, QRect(0, 0, 250, 62)).size());
+            const auto labels = widget->findChildren<QLabel *>();
+            ASSERT_EQ(labels.size(), 1);
+            EXPECT_EQ(labels[0]->text(),
+                      "TODO: Place controls to manipulate properties of Qdr615 Control on this "
+                      "dialog.");
+            EXPECT_EQ(labels[0]->geometry(), Pixels(page, QRect(7, 25, 229, 16)));
+        });
+    EXPECT_TRUE(shown);
+}
+
+TEST(Dialogs, StringsAndPictures) {
+    EXPECT_EQ(LoadResString(1), "Qdr615 Control");
+    EXPECT_EQ(LoadResString(2), "Qdr615 Property Page");
+    EXPECT_EQ(LoadResString(200), "General");
+    EXPECT_TRUE(LoadResString(3).isEmpty());
+    EXPECT_EQ(LoadToolboxBitmap().size(), QSize(16, 15));
+    EXPECT_EQ(LoadControlIcon().size(), QSize(32, 32));
+}
+
+}  // namespace
