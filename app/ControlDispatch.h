@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ public:
     // args in natural order: an indexed put passes the index, then the new value.
     // Throws DispatchError when the control refuses the call.
     virtual AutoValue Invoke(int dispid, InvokeKind kind, const std::vector<AutoValue> &args) = 0;
+
+    // Runs for each event the control fires, with the event's DISPID.
+    using EventHandler = std::function<void(int eventDispid)>;
+    // Attaches `handler` to the control's events, replacing any earlier one; an empty handler
+    // detaches.
+    virtual void Advise(EventHandler handler) = 0;
 };
 
 }  // namespace qdr615app

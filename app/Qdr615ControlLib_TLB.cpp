@@ -3,7 +3,13 @@
 namespace qdr615app {
 
 TQdr615Control::TQdr615Control(std::shared_ptr<ControlDispatch> control, QWidget *parent)
-    : QWidget(parent), control_(std::move(control)) {}
+    : QWidget(parent), control_(std::move(control)) {
+    control_->Advise([this](int eventDispid) { HandleControlEvent(eventDispid); });
+}
+
+TQdr615Control::~TQdr615Control() {
+    control_->Advise({});
+}
 
 bool TQdr615Control::Connect() {
     return control_->Invoke(dispid::Connect, InvokeKind::Method, {}).number != 0;

@@ -45,6 +45,9 @@ inline constexpr int SettingsChanged = 1;
 class TQdr615Control : public QWidget {
 public:
     TQdr615Control(std::shared_ptr<ControlDispatch> control, QWidget *parent);
+    ~TQdr615Control() override;
+    TQdr615Control(const TQdr615Control &) = delete;
+    TQdr615Control &operator=(const TQdr615Control &) = delete;
 
     bool Connect();
     void Disconnect();

@@ -277,7 +277,7 @@ TEST_F(RefreshTest, GuardIsClearedWhenAReadFails) {
     EXPECT_FALSE(form->Updating());
 
     // Through the event the failure is reported, not thrown into the toolkit.
-    EXPECT_NO_THROW(form->axQdr615->HandleControlEvent(dispid::SettingsChanged));
+    EXPECT_NO_THROW(scope->Fire(dispid::SettingsChanged));
     EXPECT_FALSE(form->Updating());
 
     // Handlers write again afterwards.
@@ -295,18 +295,24 @@ TEST_F(RefreshTest, SettingsChangedDuringARefreshIsIgnored) {
     scope->gets = 0;
     scope->onGet = [this](int id) {
         if (id == dispid::Hold)
-            form->axQdr615->HandleControlEvent(dispid::SettingsChanged);
+            scope->Fire(dispid::SettingsChanged);
     };
-    form->axQdr615->HandleControlEvent(dispid::SettingsChanged);
+    scope->Fire(dispid::SettingsChanged);
     EXPECT_EQ(scope->gets, readsOfOneRefresh);
+}
+
+TEST_F(RefreshTest, WindowListensToTheControlForItsLifetime) {
+    EXPECT_TRUE(scope->eventHandler);
+    form.reset();
+    EXPECT_FALSE(scope->eventHandler);
 }
 
 TEST_F(RefreshTest, OnlyTheSettingsEventRefreshes) {
     ReportTypicalSettings(*scope);
     scope->SetUI4(dispid::Timebase, 14);
-    form->axQdr615->HandleControlEvent(2);
+    scope->Fire(2);
     EXPECT_EQ(scope->gets, 0);
-    form->axQdr615->HandleControlEvent(dispid::SettingsChanged);
+    scope->Fire(dispid::SettingsChanged);
     EXPECT_EQ(form->lblTimebaseValue->Caption(), "1ms/div");
 }
 

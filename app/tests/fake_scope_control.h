@@ -33,6 +33,15 @@ public:
     std::vector<Call> calls;  // puts and methods, in order
     int gets = 0;
 
+    EventHandler eventHandler;
+
+    // The control firing an event to whoever is attached.
+    void Fire(int eventDispid) {
+        if (eventHandler)
+            eventHandler(eventDispid);
+    }
+    void Advise(EventHandler handler) override { eventHandler = std::move(handler); }
+
     void Set(int dispid, AutoValue value) { properties[dispid] = std::move(value); }
     void SetUI4(int dispid, std::uint32_t v) { Set(dispid, AutoValue::UI4(v)); }
     void SetUI1(int dispid, std::uint8_t v) { Set(dispid, AutoValue::UI1(v)); }

@@ -35,7 +35,7 @@ int main(int argc, char *argv[]) {
             return;
         if (std::strcmp(mode, "connect") == 0) {
             form->itConnect->trigger();
-            form->axQdr615->HandleControlEvent(dispid::SettingsChanged);
+            scope->Fire(dispid::SettingsChanged);
         } else if (std::strcmp(mode, "about") == 0) {
             form->itAbout->trigger();
         }
