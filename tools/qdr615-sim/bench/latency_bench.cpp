@@ -60,7 +60,8 @@ struct BenchWindow {
 
     static intptr_t send(msg_window *w, uint32_t msg, uintptr_t wparam, intptr_t) {
         const double now = monotonic();
-        if (msg != WM_SCOPE_SAMPLES) return 0;
+        if (msg != WM_SCOPE_SAMPLES)
+            return 0;
         auto *self = reinterpret_cast<BenchWindow *>(w);
         const auto *device = reinterpret_cast<const scope_device *>(wparam);
         std::lock_guard lock(self->mutex);
@@ -80,7 +81,8 @@ std::vector<Event> sent_sample_frames(const std::string &log_path) {
         double stamp = 0;
         std::string dir, b0, b1, b2, b3, b4, b5;
         s >> stamp >> dir >> b0 >> b1 >> b2 >> b3 >> b4 >> b5;
-        if (dir == "sent" && b1 == "31") out.push_back({stamp, std::stoi(b5, nullptr, 16)});
+        if (dir == "sent" && b1 == "31")
+            out.push_back({stamp, std::stoi(b5, nullptr, 16)});
     }
     return out;
 }
@@ -102,7 +104,8 @@ Result run(bool paced, double seconds) {
     sim_e2e::PrivateHome home;
     const std::string log_path = home.root() + "/frames.log";
     std::vector<std::string> args = {"--port", "COM1", "--seed", "1", "--log", log_path};
-    if (!paced) args.push_back("--unpaced");
+    if (!paced)
+        args.push_back("--unpaced");
     sim_e2e::SimProcess sim(args);
     Result r;
     if (!sim.ready()) {
