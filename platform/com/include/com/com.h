@@ -14,14 +14,17 @@
 // Accessors receive arguments already converted to the declared types (index values in
 // natural order) and may return any integer-like variant: the layer converts it to the
 // declared type. Wrong DISPIDs, counts and types are refused before an accessor runs.
-// Derive the control from com::TableDispatch (or embed a DispatchTable and forward
-// ids_of_names/invoke to it).
+// Derive the control from com::TableDispatch and fill table() in its constructor (or embed a
+// DispatchTable and forward ids_of_names/invoke to it). Out-of-range numbers are refused with
+// DISP_E_OVERFLOW, impossible conversions (text <-> number) with DISP_E_TYPEMISMATCH.
+// BSTR text crosses to 8-bit strings with com::narrow / com::widen (UTF-8).
 //
 // The type library is data: fill a com::TypeLibraryDesc (name, guid, version, locale, flags,
 // help string and file; TypeDescs for the dispinterfaces with PropertyDescs and FunctionDescs in
 // declared order, and a coclass listing them with IMPLTYPEFLAG_FDEFAULT / FSOURCE), then
 // com::TypeLibrary::build(desc). Hand TypeLibrary::type_info_of(dispinterface guid) to
-// TableDispatch so type_info_count is 1.
+// TableDispatch::set_type_info so type_info_count is 1. A host loads a registered library with
+// com::load_type_library(registry, libid, major, minor, out).
 //
 // Events: embed com::EventSource (make_object<EventSource>(events_iid)), answer
 // ConnectionPointContainer::find_connection_point with it, and call fire(dispid).
