@@ -1,3 +1,4 @@
+// clang-format off
 // Our component-object and Automation layer: everything a control module, a control and a
 // host need. Plain C++20, no Qt. Namespace com; status codes, type codes and DISPIDs carry
 // the numbers Automation hosts know.
@@ -6,9 +7,8 @@
 // ------------------------------------------------------
 //   com::DispatchTable table;
 //   table.add_property("Hold", 5, com::VT_BOOL,
-//           [this](com::Args, com::Variant &out) { out = com::Variant::from_bool(hold()); return
-//           com::S_OK; }, [this](com::Args, const com::Variant &v) { set_hold(v.as_bool()); return
-//           com::S_OK; })
+//           [this](com::Args, com::Variant &out) { out = com::Variant::from_bool(hold()); return com::S_OK; },
+//           [this](com::Args, const com::Variant &v) { set_hold(v.as_bool()); return com::S_OK; })
 //        .add_indexed_property("VoltDiv", 17, com::VT_UI1, {"dwChan", com::VT_UI4}, get, put)
 //        .add_method("Connect", 1, com::VT_BOOL, body);
 // Accessors receive arguments already converted to the declared types (index values in
@@ -32,18 +32,17 @@
 // A module implements its exports (com/module_exports.h)
 // ------------------------------------------------------
 //   static com::Ref<com::ClassFactory> factory = com::make_object<com::FactoryOf<MyCtrl>>();
-//   extern "C" com::HResult DllGetClassObject(const com::Guid *clsid, const com::Guid *iid, void
-//   **out) {
+//   extern "C" com::HResult DllGetClassObject(const com::Guid *clsid, const com::Guid *iid, void **out) {
 //       if (*clsid != kMyClsid) { *out = nullptr; return com::CLASS_E_CLASSNOTAVAILABLE; }
 //       return factory->query_interface(*iid, out);
 //   }
-//   extern "C" com::HResult DllCanUnloadNow() { return com::ModuleCount::can_unload() ? com::S_OK :
-//   com::S_FALSE; } extern "C" com::HResult DllRegisterServer() {
+//   extern "C" com::HResult DllCanUnloadNow() { return com::ModuleCount::can_unload() ? com::S_OK : com::S_FALSE; }
+//   extern "C" com::HResult DllRegisterServer() {
 //       auto reg = com::Registry::per_user();
 //       auto path = com::module_path_of(reinterpret_cast<const void *>(&DllRegisterServer));
-//       if (com::failed(reg.register_type_library({kLibid, 1, 0, path, "MyLib"}))) return
-//       com::SELFREG_E_TYPELIB; if (com::failed(reg.register_class({kMyClsid, path, "Apartment",
-//       0x20191, 1, "My Control"}, "MY.Ctrl.1")))
+//       if (com::failed(reg.register_type_library({kLibid, 1, 0, path, "MyLib"})))
+//           return com::SELFREG_E_TYPELIB;
+//       if (com::failed(reg.register_class({kMyClsid, path, "Apartment", 0x20191, 1, "My Control"}, "MY.Ctrl.1")))
 //           return com::SELFREG_E_CLASS;
 //       return com::S_OK;
 //   }
@@ -64,6 +63,7 @@
 //   com::Ref<com::ConnectionPoint> point;
 //   ctrl.query<com::ConnectionPointContainer>()->find_connection_point(kEventsIid, point);
 //   std::uint32_t cookie; point->advise(sink.get(), cookie);  ...  point->unadvise(cookie);
+// clang-format on
 #pragma once
 
 #include "com/activation.h"
