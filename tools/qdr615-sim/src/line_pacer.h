@@ -32,8 +32,10 @@ public:
     void reset() { free_at_ = -1.0; }
 
 private:
-    // A wake-up later than this after the line went free starts afresh.
-    static constexpr double kMaxCatchUp = 0.010;
+    // A wake-up later than this after the line went free starts afresh (the
+    // line was idle); anything shorter is a late wake-up whose bytes are
+    // caught up, so a busy machine does not slow the line down.
+    static constexpr double kMaxCatchUp = 0.050;
 
     double rate_;
     size_t write_size_;

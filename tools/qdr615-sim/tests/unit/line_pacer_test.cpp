@@ -14,8 +14,8 @@ struct SendResult {
     size_t largest;
 };
 
-// Drives the pacer as the simulator does: wake when the line is free (late
-// by `lateness`), write what it allows.
+// Drives the pacer as the simulator does: write what it allows, sleep until
+// the line is free (waking late by `lateness`).
 SendResult send(LinePacer &pacer, size_t total, double start, double lateness) {
     SendResult run{start, 0, 0};
     double now = start;
@@ -29,14 +29,17 @@ SendResult send(LinePacer &pacer, size_t total, double start, double lateness) {
             run.largest = std::max(run.largest, n);
             run.finished = now;
         }
-        now = std::max(now, pacer.line_free_at()) + lateness;
+        // The loop sleeps only while the line is busy, and oversleeps.
+        if (pacer.line_free_at() > now) now = pacer.line_free_at() + lateness;
     }
     return run;
 }
 
 TEST(LinePacer, CarriesTheLineRateInSmallEvenWrites) {
-    const std::vector<std::pair<std::string, double>> cases = {
-        {"punctual wake-ups", 0.0}, {"0.3 ms late", 0.0003}, {"2 ms late", 0.002}};
+    const std::vector<std::pair<std::string, double>> cases = {{"punctual wake-ups", 0.0},
+                                                               {"0.3 ms late", 0.0003},
+                                                               {"2 ms late", 0.002},
+                                                               {"20 ms late", 0.020}};
     for (const auto &[name, lateness] : cases) {
         SCOPED_TRACE(name);
         LinePacer pacer;
