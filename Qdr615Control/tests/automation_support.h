@@ -7,12 +7,27 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "com/dispatch.h"
 #include "com/variant.h"
+
+namespace com {
+
+// Readable values in test failures.
+inline void PrintTo(const Variant &value, std::ostream *out) {
+    *out << "VT " << value.type() << " ";
+    if (value.type() == VT_BSTR) {
+        *out << '"' << narrow(value.text()) << '"';
+    } else {
+        *out << value.integer();
+    }
+}
+
+}  // namespace com
 
 namespace automation_test {
 
