@@ -43,9 +43,9 @@ scope_device baseline(bool on) {
 
 void set_mirror(scope_device &to, const scope_device &from) {
     std::memcpy(to.channel, from.channel, sizeof to.channel);
-    constexpr size_t kTail = offsetof(scope_device, hold);
-    std::memcpy(reinterpret_cast<uint8_t *>(&to) + kTail,
-                reinterpret_cast<const uint8_t *>(&from) + kTail, sizeof to - kTail);
+    std::memcpy(reinterpret_cast<uint8_t *>(&to) + rx_test::kSettingsStart,
+                reinterpret_cast<const uint8_t *>(&from) + rx_test::kSettingsStart,
+                rx_test::kSettingsEnd - rx_test::kSettingsStart);
 }
 
 constexpr uint8_t kValue = 200;  // byte 2 of every echo below

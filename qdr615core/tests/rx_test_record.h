@@ -75,12 +75,17 @@ private:
     std::vector<Notification> notifications_;
 };
 
+// Bytes from hold to reserved3: the mirrored settings behind the stream block,
+// without the record's trailing padding (a struct copy need not keep it).
+inline constexpr size_t kSettingsStart = offsetof(scope_device, hold);
+inline constexpr size_t kSettingsEnd = offsetof(scope_device, reserved3) + 1;
+
 // The mirrored fields: both channel blocks and hold .. trigger_upper_limit.
 inline bool same_mirror(const scope_device &a, const scope_device &b) {
-    constexpr size_t kTail = offsetof(scope_device, hold);
     return std::memcmp(a.channel, b.channel, sizeof a.channel) == 0 &&
-           std::memcmp(reinterpret_cast<const uint8_t *>(&a) + kTail,
-                       reinterpret_cast<const uint8_t *>(&b) + kTail, sizeof a - kTail) == 0;
+           std::memcmp(reinterpret_cast<const uint8_t *>(&a) + kSettingsStart,
+                       reinterpret_cast<const uint8_t *>(&b) + kSettingsStart,
+                       kSettingsEnd - kSettingsStart) == 0;
 }
 
 }  // namespace rx_test
