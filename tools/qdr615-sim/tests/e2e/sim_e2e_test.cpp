@@ -17,7 +17,12 @@ using namespace std::chrono_literals;
 
 class SimE2E : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(qdr615_init(&device_), 0); }
+    void SetUp() override {
+        // A sanitizer runtime starts a helper thread along with the first
+        // thread: let that happen before threads are counted.
+        std::thread([] {}).join();
+        ASSERT_NE(qdr615_init(&device_), 0);
+    }
     void TearDown() override {
         if (device_.connected)
             qdr615_disconnect(&device_);
