@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "line_raster.h"
+#include "pixel_fill.h"
 
 namespace gdi {
 namespace {
@@ -84,8 +85,15 @@ void Surface::fill_rect(const Rect &rect, const Brush &brush) {
     int64_t y = rect.top;
     const int64_t width = clip_span(x, int64_t{rect.right} - rect.left, bitmap_->width());
     const int64_t height = clip_span(y, int64_t{rect.bottom} - rect.top, bitmap_->height());
-    for (int64_t row = y; row < y + height; ++row) {
-        std::fill_n(bitmap_->row(static_cast<int>(row)) + x, width, brush.pixel());
+    if (width == 0 || height == 0) {
+        return;
+    }
+    // The first row is filled, the others copied from it.
+    const Pixel *first = bitmap_->row(static_cast<int>(y)) + x;
+    fill_pixels(bitmap_->row(static_cast<int>(y)) + x, static_cast<size_t>(width), brush.pixel());
+    for (int64_t row = y + 1; row < y + height; ++row) {
+        std::memcpy(bitmap_->row(static_cast<int>(row)) + x, first,
+                    static_cast<size_t>(width) * sizeof(Pixel));
     }
 }
 

@@ -33,6 +33,42 @@ TEST(Bitmap, NewBitmapIsBlackAndSizedAsAsked) {
     }
 }
 
+TEST(Bitmap, ReusedPixelsStartBlackAgain) {
+    // Released pixels are kept for the next bitmap; it must not show them.
+    for (int width : {1, 16, 17, 1024, 1500}) {
+        {
+            auto used = gdi::Bitmap::make(width, 3);
+            gdi::Surface surface;
+            surface.select(used.get());
+            surface.fill_rect({0, 0, width, 3}, gdi::Brush(rgb(200, 0, 0)));
+        }
+        auto fresh = gdi::Bitmap::make(width, 3);
+        ASSERT_TRUE(fresh);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(fresh->row(y)[x], gdi::kBlackPixel) << width << ": " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(FillRect, LongRowsAreFilledExactly) {
+    // Long runs are filled in pieces; every length must come out whole.
+    for (int width : {1, 15, 16, 17, 1023, 1024, 1025, 2100}) {
+        auto bitmap = gdi::Bitmap::make(width + 2, 4);
+        gdi::Surface surface;
+        surface.select(bitmap.get());
+        surface.fill_rect({1, 1, width + 1, 3}, gdi::Brush(rgb(1, 2, 3)));
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < width + 2; ++x) {
+                const bool inside = x >= 1 && x <= width && y >= 1 && y <= 2;
+                ASSERT_EQ(bitmap->color_at(x, y), inside ? rgb(1, 2, 3) : rgb(0, 0, 0))
+                    << width << ": " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(Bitmap, NegativeSizeFailsAndEmptyBitmapClipsEverything) {
     EXPECT_EQ(gdi::Bitmap::make(-1, 4), nullptr);
     EXPECT_EQ(gdi::Bitmap::make(4, -1), nullptr);

@@ -2,6 +2,7 @@
 // over pixels that belong to someone else (a window's image).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "gdi/color.h"
@@ -21,6 +22,7 @@ public:
     // the next; the pixels must outlive the view.
     Bitmap(Pixel *pixels, int width, int height, int stride);
 
+    ~Bitmap();
     Bitmap(const Bitmap &) = delete;
     Bitmap &operator=(const Bitmap &) = delete;
 
@@ -35,9 +37,10 @@ public:
     ColorRef color_at(int x, int y) const { return colorref_of(row(y)[x]); }
 
 private:
-    Bitmap(std::unique_ptr<Pixel[]> storage, int width, int height);
+    Bitmap(std::unique_ptr<Pixel[]> storage, size_t capacity, int width, int height);
 
     std::unique_ptr<Pixel[]> storage_;
+    size_t capacity_ = 0;  // pixels in storage_, at least width x height
     Pixel *pixels_;
     int width_;
     int height_;
