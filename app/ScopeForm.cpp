@@ -306,8 +306,9 @@ void TfrmMain::UpdateControls() {
 
     // Limits reported the wrong way round are taken as the range they span, so the bar keeps a
     // valid range and the rest of the refresh still runs.
-    const auto [low, high] = std::minmax<int>(axQdr615->TriggerLLimit(), axQdr615->TriggerULimit());
-    scTrigLvl->SetRange(low, high);
+    const int lower = axQdr615->TriggerLLimit();
+    const int upper = axQdr615->TriggerULimit();
+    scTrigLvl->SetRange(std::min(lower, upper), std::max(lower, upper));
     scTrigLvl->SetPosition(scTrigLvl->Max() + scTrigLvl->Min() - axQdr615->TriggerLevel());
 
     scYPosCh1->SetPosition(scYPosCh1->Max() - axQdr615->YPosCh1());
