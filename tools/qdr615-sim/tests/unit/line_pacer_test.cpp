@@ -30,7 +30,8 @@ SendResult send(LinePacer &pacer, size_t total, double start, double lateness) {
             run.finished = now;
         }
         // The loop sleeps only while the line is busy, and oversleeps.
-        if (pacer.line_free_at() > now) now = pacer.line_free_at() + lateness;
+        if (pacer.line_free_at() > now)
+            now = pacer.line_free_at() + lateness;
     }
     return run;
 }
