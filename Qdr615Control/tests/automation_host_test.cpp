@@ -288,6 +288,14 @@ TEST_F(HostTest, TriggerLimitsGoAsAPairWithTheOtherLimitAsTheRecordHoldsIt) {
 TEST_F(HostTest, AnotherControlThatIsNotConnectedSendsNothing) {
     auto idle = com::create<com::Dispatch>(com::Registry::per_user(), CLSID_Qdr615Control);
     ASSERT_TRUE(idle);
+    // A new control reads its record as init left it, and its own port name.
+    EXPECT_EQ(GetValue(*idle, "Hold"), Variant::from_bool(false));
+    EXPECT_EQ(GetValue(*idle, "ChannelMode"), Variant::ui4(0));
+    EXPECT_EQ(GetValue(*idle, "ProbeMode", 2), Variant::ui4(0));
+    EXPECT_EQ(GetValue(*idle, "ComPort"), Variant::bstr(u"COM1"));
+    ASSERT_EQ(Put(*idle, "Port", Variant::bstr(u"COM3")), com::S_OK);
+    EXPECT_EQ(GetValue(*idle, "ComPort"), Variant::bstr(u"COM3"));
+    EXPECT_EQ(GetValue(control(), "ComPort"), Variant::bstr(com::widen(sim().link())));
     const std::string trace = automation_test::TraceText();
     const size_t received = sim().Received().size();
     for (const char *name : {"Hold", "Timebase", "TriggerLLimit", "VDivCh1", "GroundCh2"}) {
