@@ -211,7 +211,7 @@ TEST_F(ControlLink, DisconnectFromInsideSettingsChangedReturnsAndNothingFollows)
         control->Disconnect();
         disconnected = true;
     };
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 200; ++round) {
         ScopePeer round_peer;
         ASSERT_TRUE(round_peer.ok());
         control->port_name = round_peer.path();
@@ -231,7 +231,7 @@ TEST_F(ControlLink, DisconnectFromInsideSettingsChangedReturnsAndNothingFollows)
         EXPECT_EQ(control->settings_changed, 1) << "round " << round;
         ++rounds_done;
     }
-    EXPECT_EQ(rounds_done, 150);
+    EXPECT_EQ(rounds_done, 200);
     EXPECT_EQ(after_disconnect, 0);
 }
 
