@@ -3,6 +3,7 @@
 // registry, the type library it serves, and its version information.
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,31 @@ TEST_F(ModuleTest, HostCreatesTheControlAndItsPageByProgrammaticId) {
     ASSERT_EQ(hr, com::S_OK);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->caption(), "General");
+}
+
+TEST_F(ModuleTest, HostEmbedsTheControlWindowAsAChildAtItsPlace) {
+    ASSERT_EQ(module_.register_server(), com::S_OK);
+    auto control = com::create<com::Dispatch>(home_.registry(), "QDR615CONTROL.Qdr615Ctrl.1");
+    ASSERT_TRUE(control);
+    auto embedded = control.query<activex::EmbeddedControl>();
+    ASSERT_TRUE(embedded);
+
+    auto *panel = new QWidget;
+    ASSERT_EQ(embedded->embed(panel, QRect(8, 8, 512, 256)), com::S_OK);
+    ASSERT_NE(embedded->window(), nullptr);
+    EXPECT_EQ(embedded->window()->parentWidget(), panel);
+    EXPECT_EQ(embedded->window()->geometry(), QRect(8, 8, 512, 256));
+    EXPECT_FALSE(embedded->window()->isHidden());
+
+    // The host's panel goes first, taking the window with it; the control
+    // then lives on without one and is released cleanly.
+    delete panel;
+    EXPECT_EQ(embedded->window(), nullptr);
+    EXPECT_EQ(embedded->embed(nullptr, QRect()), com::E_FAIL);
+    EXPECT_EQ(automation_test::GetValue(*control, "ComPort"), com::Variant::bstr(u"COM1"));
+    embedded.reset();
+    control.reset();
+    EXPECT_EQ(module_.can_unload_now(), com::S_OK);
 }
 
 TEST_F(ModuleTest, TypeInformationComesOnlyFromTheRegisteredLibrary) {
