@@ -9,7 +9,7 @@ namespace {
 
 // Enough for the buffers of one paint; bigger buffers are not hoarded.
 constexpr size_t kMaxKept = 4;
-constexpr size_t kMaxKeptPixels = size_t{4096} * 4096;
+constexpr size_t kMaxKeptPixels = size_t{2048} * 2048;  // 16 MB
 
 struct Kept {
     std::unique_ptr<Pixel[]> pixels;
