@@ -1,14 +1,45 @@
 #include "Qdr615ControlLib_TLB.h"
 
+#include <cstdio>
+#include <stdexcept>
+
+#include "com/SiteControl.h"
+
 namespace qdr615app {
 
+TQdr615Control::TQdr615Control(QWidget *parent) : ControlSite(parent, QRect()) {}
+
 TQdr615Control::TQdr615Control(std::shared_ptr<ControlDispatch> control, QWidget *parent)
-    : QWidget(parent), control_(std::move(control)) {
-    control_->Advise([this](int eventDispid) { HandleControlEvent(eventDispid); });
+    : TQdr615Control(parent) {
+    Attach(std::move(control));
 }
 
 TQdr615Control::~TQdr615Control() {
-    control_->Advise({});
+    if (control_)
+        control_->Advise({});
+    // The adapter refers to this site: it goes before the site releases the control.
+    control_.reset();
+}
+
+void TQdr615Control::CreateScopeControl(const com::Registry &registry, const com::Guid &clsid,
+                                        const com::Guid &eventsIid,
+                                        std::span<const std::uint8_t> state) {
+    const com::HResult status = CreateControl(registry, clsid, state);
+    if (com::failed(status)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status));
+        throw std::runtime_error(
+            std::string("the scope control cannot be created (") + code +
+            (status == com::REGDB_E_CLASSNOTREG ? ": class not registered)" : ")"));
+    }
+    Attach(std::make_shared<SiteControl>(*this, eventsIid));
+}
+
+void TQdr615Control::Attach(std::shared_ptr<ControlDispatch> control) {
+    if (control_)
+        control_->Advise({});
+    control_ = std::move(control);
+    control_->Advise([this](int eventDispid) { HandleControlEvent(eventDispid); });
 }
 
 bool TQdr615Control::Connect() {

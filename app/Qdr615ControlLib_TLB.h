@@ -1,10 +1,13 @@
 // Host wrapper of the scope control: the control's members as typed calls by DISPID, and its one
-// event. No logic of its own.
+// event, on the control site that hosts the control. No logic of its own.
 #pragma once
+
+#include <activex/host_control.h>
 
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "ControlDispatch.h"
@@ -42,10 +45,55 @@ inline constexpr int Port = 29;
 inline constexpr int SettingsChanged = 1;
 }  // namespace dispid
 
-class TQdr615Control : public QWidget {
+// Every member the wrapper calls, with the value type it passes and expects (a method: its
+// result, Empty for none; ProbeMode also takes a UI4 channel index).
+struct ControlMember {
+    const char *name;
+    int dispid;
+    InvokeKind kind;
+    AutoType type;
+};
+inline constexpr ControlMember kControlMembers[] = {
+    {"Connect", dispid::Connect, InvokeKind::Method, AutoType::Bool},
+    {"Disconnect", dispid::Disconnect, InvokeKind::Method, AutoType::Empty},
+    {"RequestSettings", dispid::RequestSettings, InvokeKind::Method, AutoType::Empty},
+    {"ComPort", dispid::ComPort, InvokeKind::PropertyGet, AutoType::BStr},
+    {"Hold", dispid::Hold, InvokeKind::PropertyGet, AutoType::Bool},
+    {"AutoRange", dispid::AutoRange, InvokeKind::PropertyGet, AutoType::Bool},
+    {"ChannelMode", dispid::ChannelMode, InvokeKind::PropertyGet, AutoType::UI4},
+    {"TriggerEdge", dispid::TriggerEdge, InvokeKind::PropertyGet, AutoType::UI4},
+    {"TriggerLLimit", dispid::TriggerLLimit, InvokeKind::PropertyGet, AutoType::UI1},
+    {"TriggerULimit", dispid::TriggerULimit, InvokeKind::PropertyGet, AutoType::UI1},
+    {"TriggerMode", dispid::TriggerMode, InvokeKind::PropertyGet, AutoType::UI4},
+    {"TriggerChannel", dispid::TriggerChannel, InvokeKind::PropertyGet, AutoType::UI4},
+    {"ProbeMode", dispid::ProbeMode, InvokeKind::PropertyGet, AutoType::UI4},
+    {"TriggerLevel", dispid::TriggerLevel, InvokeKind::PropertyGet, AutoType::UI1},
+    {"Timebase", dispid::Timebase, InvokeKind::PropertyGet, AutoType::UI4},
+    {"VDivCh1", dispid::VDivCh1, InvokeKind::PropertyGet, AutoType::UI4},
+    {"VDivCh2", dispid::VDivCh2, InvokeKind::PropertyGet, AutoType::UI4},
+    {"YPosCh1", dispid::YPosCh1, InvokeKind::PropertyGet, AutoType::UI1},
+    {"YPosCh2", dispid::YPosCh2, InvokeKind::PropertyGet, AutoType::UI1},
+    {"InpCouplCh1", dispid::InpCouplCh1, InvokeKind::PropertyGet, AutoType::UI4},
+    {"InpCouplCh2", dispid::InpCouplCh2, InvokeKind::PropertyGet, AutoType::UI4},
+    {"GroundCh1", dispid::GroundCh1, InvokeKind::PropertyGet, AutoType::Bool},
+    {"GroundCh2", dispid::GroundCh2, InvokeKind::PropertyGet, AutoType::Bool},
+    {"Port", dispid::Port, InvokeKind::PropertyGet, AutoType::BStr},
+};
+
+class TQdr615Control : public activex::ControlSite {
 public:
+    // An empty site; Attach or CreateScopeControl gives it its control.
+    explicit TQdr615Control(QWidget *parent);
+    // A site over `control` (a stand-in for tests, or a control reached otherwise).
     TQdr615Control(std::shared_ptr<ControlDispatch> control, QWidget *parent);
     ~TQdr615Control() override;
+
+    // Creates the control `clsid` through `registry` in this site with the saved `state`, and
+    // attaches to it. Throws std::runtime_error when it cannot be created.
+    void CreateScopeControl(const com::Registry &registry, const com::Guid &clsid,
+                            const com::Guid &eventsIid, std::span<const std::uint8_t> state);
+    // Calls and events go to `control` from now on.
+    void Attach(std::shared_ptr<ControlDispatch> control);
     TQdr615Control(const TQdr615Control &) = delete;
     TQdr615Control &operator=(const TQdr615Control &) = delete;
 

@@ -104,6 +104,9 @@ vcl::TScrollBar *MakeScrollBar(Qt::Orientation kind, QWidget *parent, QRect plac
 }  // namespace
 
 TfrmMain::TfrmMain(std::shared_ptr<ControlDispatch> control, QWidget *parent)
+    : TfrmMain([&control](TQdr615Control &site) { site.Attach(std::move(control)); }, parent) {}
+
+TfrmMain::TfrmMain(const ControlSetup &setupControl, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint) {
@@ -111,7 +114,7 @@ TfrmMain::TfrmMain(std::shared_ptr<ControlDispatch> control, QWidget *parent)
     setWindowTitle("QDR615 (BETA)");
     setFont(FormFont());
     CreateMenu();
-    CreateComponents(std::move(control));
+    CreateComponents(setupControl);
     // The client area is fixed; the menu bar comes on top of it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -139,7 +142,7 @@ void TfrmMain::CreateMenu() {
         connect(action, &QAction::triggered, this, Handler(this, method));
 }
 
-void TfrmMain::CreateComponents(std::shared_ptr<ControlDispatch> control) {
+void TfrmMain::CreateComponents(const ControlSetup &setupControl) {
     auto *client = new QWidget(this);
     client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
@@ -151,8 +154,9 @@ void TfrmMain::CreateComponents(std::shared_ptr<ControlDispatch> control) {
     Panel1 = new vcl::TPanel(vcl::TPanel::Bevel::None, pnlControls);
     Panel1->setGeometry(0, 1, 529, 273);
 
-    axQdr615 = new TQdr615Control(std::move(control), Panel1);
+    axQdr615 = new TQdr615Control(Panel1);
     axQdr615->setGeometry(8, 8, 512, 256);
+    setupControl(*axQdr615);
     axQdr615->OnSettingsChanged = Handler(this, &TfrmMain::axQdr615SettingsChanged);
 
     grpTrigger = new vcl::TGroupBox("Trigger", pnlControls);

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ControlDispatch.h"
@@ -30,8 +31,13 @@ namespace qdr615app {
 // 512 x 256 pixels at 96 pixels per inch in 0.01 mm, as four little-endian 32-bit values.
 extern const std::array<std::uint8_t, 16> axQdr615PersistedState;
 
+// Gives the form's control site its control, once the site is in place.
+using ControlSetup = std::function<void(TQdr615Control &site)>;
+
 class TfrmMain : public QMainWindow {
 public:
+    explicit TfrmMain(const ControlSetup &setupControl, QWidget *parent = nullptr);
+    // Hosts `control` (a stand-in).
     explicit TfrmMain(std::shared_ptr<ControlDispatch> control, QWidget *parent = nullptr);
 
     void UpdateControls();
@@ -131,7 +137,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void CreateComponents(std::shared_ptr<ControlDispatch> control);
+    void CreateComponents(const ControlSetup &setupControl);
     void CreateChannelGroup(int channel);
     void CreateMenu();
 

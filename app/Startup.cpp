@@ -25,7 +25,7 @@ void UseClassicLook(QApplication &app) {
 
 }  // namespace
 
-int RunProgram(QApplication &app, const ControlFactory &createControl) {
+int RunProgram(QApplication &app, const ControlSetup &setupControl) {
     UseClassicLook(app);
     // The toolkit's application object already exists: it has to precede every window.
     SplashScreen = new TSplashScreen();
@@ -40,7 +40,7 @@ int RunProgram(QApplication &app, const ControlFactory &createControl) {
 
     std::unique_ptr<TfrmMain> frmMain;
     try {
-        frmMain = std::make_unique<TfrmMain>(createControl());
+        frmMain = std::make_unique<TfrmMain>(setupControl);
     } catch (...) {
         delete std::exchange(SplashScreen, nullptr);
         throw;

@@ -5,13 +5,11 @@
 #include <functional>
 #include <memory>
 
-#include "ControlDispatch.h"
+#include "ScopeForm.h"
 
 namespace qdr615app {
 
-using ControlFactory = std::function<std::shared_ptr<ControlDispatch>()>;
-
 // Splash, two seconds, title, main window, message loop; returns the loop's exit code.
-int RunProgram(QApplication &app, const ControlFactory &createControl);
+int RunProgram(QApplication &app, const ControlSetup &setupControl);
 
 }  // namespace qdr615app

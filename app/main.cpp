@@ -3,14 +3,16 @@
 #include <exception>
 
 #include "ErrorReport.h"
+#include "Qdr615Guids.h"
+#include "ScopeForm.h"
 #include "Startup.h"
 
 namespace {
 
-// Creating the scope control by its class id goes through the component layer's host class,
-// which the program does not have yet.
-std::shared_ptr<qdr615app::ControlDispatch> CreateScopeControl() {
-    throw std::runtime_error("the scope control cannot be created: class not registered");
+// The scope control, created by its class id from the module the current user registered.
+void CreateScopeControl(qdr615app::TQdr615Control &site) {
+    site.CreateScopeControl(com::Registry::per_user(), CLSID_Qdr615Control,
+                            DIID__DQdr615ControlEvents, qdr615app::axQdr615PersistedState);
 }
 
 }  // namespace
