@@ -6,7 +6,7 @@ packages=(
     g++-multilib clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl1-mesa-dev
-    xvfb xauth imagemagick x11-utils
+    xvfb xauth imagemagick x11-utils xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,131 @@
+// The wrapper's members against the control's own type information: every DISPID, kind and value
+// type it uses is the one the registered type library declares, and every setter passes the type
+// its member is listed with.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <algorithm>
+
+#include "Qdr615ControlLib_TLB.h"
+#include "Qdr615Guids.h"
+#include "com/activation.h"
+#include "com/type_info.h"
+#include "fake_scope_control.h"
+#include "qt_test_env.h"
+#include "scope_process.h"
+
+namespace qdr615app::test {
+namespace {
+
+// What a member's value is declared as; a method without a result is VT_VOID.
+com::VarType DeclaredAs(const ControlMember &member) {
+    switch (member.type) {
+        case AutoType::Bool:
+            return com::VT_BOOL;
+        case AutoType::UI1:
+            return com::VT_UI1;
+        case AutoType::UI4:
+            return com::VT_UI4;
+        case AutoType::BStr:
+            return com::VT_BSTR;
+        case AutoType::Empty:
+            break;
+    }
+    return com::VT_VOID;
+}
+
+TEST(ControlMembers, MatchTheRegisteredTypeLibrary) {
+    PrivateHome home;
+    ASSERT_TRUE(RegisterControlModule(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
+    std::shared_ptr<const com::TypeLibrary> library;
+    ASSERT_EQ(
+        com::load_type_library(com::Registry::per_user(), LIBID_Qdr615ControlLib, 1, 0, library),
+        com::S_OK);
+    const auto control = library->type_info_of(DIID__DQdr615Control);
+    ASSERT_NE(control, nullptr);
+
+    for (const ControlMember &member : kControlMembers) {
+        SCOPED_TRACE(member.name);
+        ASSERT_EQ(control->id_of(member.name), std::optional<com::DispId>(member.dispid));
+        if (member.kind == InvokeKind::Method) {
+            const com::FunctionDesc *method =
+                control->function(member.dispid, com::DISPATCH_METHOD);
+            ASSERT_NE(method, nullptr);
+            EXPECT_EQ(method->result, DeclaredAs(member));
+            EXPECT_TRUE(method->params.empty());
+        } else if (member.dispid == dispid::ProbeMode) {
+            // The one indexed property: by channel number.
+            const com::FunctionDesc *get =
+                control->function(member.dispid, com::DISPATCH_PROPERTYGET);
+            const com::FunctionDesc *put =
+                control->function(member.dispid, com::DISPATCH_PROPERTYPUT);
+            ASSERT_NE(get, nullptr);
+            ASSERT_NE(put, nullptr);
+            EXPECT_EQ(get->result, DeclaredAs(member));
+            ASSERT_EQ(get->params.size(), 1u);
+            EXPECT_EQ(get->params[0].type, com::VT_UI4);
+            ASSERT_EQ(put->params.size(), 2u);
+            EXPECT_EQ(put->params[0].type, com::VT_UI4);
+            EXPECT_EQ(put->params[1].type, DeclaredAs(member));
+        } else {
+            const com::PropertyDesc *property = control->property(member.dispid);
+            ASSERT_NE(property, nullptr);
+            EXPECT_EQ(property->type, DeclaredAs(member));
+        }
+    }
+
+    const auto events = library->type_info_of(DIID__DQdr615ControlEvents);
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->id_of("SettingsChanged"),
+              std::optional<com::DispId>(dispid::SettingsChanged));
+}
+
+TEST(ControlMembers, EachSetterPassesItsListedType) {
+    struct Case {
+        int dispid;
+        std::function<void(TQdr615Control &)> set;
+    };
+    const Case cases[] = {
+        {dispid::Hold, [](TQdr615Control &c) { c.SetHold(true); }},
+        {dispid::AutoRange, [](TQdr615Control &c) { c.SetAutoRange(true); }},
+        {dispid::ChannelMode, [](TQdr615Control &c) { c.SetChannelMode(3); }},
+        {dispid::TriggerEdge, [](TQdr615Control &c) { c.SetTriggerEdge(2); }},
+        {dispid::TriggerLLimit, [](TQdr615Control &c) { c.SetTriggerLLimit(60); }},
+        {dispid::TriggerULimit, [](TQdr615Control &c) { c.SetTriggerULimit(200); }},
+        {dispid::TriggerMode, [](TQdr615Control &c) { c.SetTriggerMode(1); }},
+        {dispid::TriggerChannel, [](TQdr615Control &c) { c.SetTriggerChannel(2); }},
+        {dispid::ProbeMode, [](TQdr615Control &c) { c.SetProbeMode(1, 10); }},
+        {dispid::TriggerLevel, [](TQdr615Control &c) { c.SetTriggerLevel(128); }},
+        {dispid::Timebase, [](TQdr615Control &c) { c.SetTimebase(12); }},
+        {dispid::VDivCh1, [](TQdr615Control &c) { c.SetVDivCh1(4); }},
+        {dispid::VDivCh2, [](TQdr615Control &c) { c.SetVDivCh2(4); }},
+        {dispid::YPosCh1, [](TQdr615Control &c) { c.SetYPosCh1(128); }},
+        {dispid::YPosCh2, [](TQdr615Control &c) { c.SetYPosCh2(128); }},
+        {dispid::InpCouplCh1, [](TQdr615Control &c) { c.SetInpCouplCh1(1); }},
+        {dispid::InpCouplCh2, [](TQdr615Control &c) { c.SetInpCouplCh2(1); }},
+        {dispid::GroundCh1, [](TQdr615Control &c) { c.SetGroundCh1(true); }},
+        {dispid::GroundCh2, [](TQdr615Control &c) { c.SetGroundCh2(true); }},
+        {dispid::Port, [](TQdr615Control &c) { c.SetPort(u"COM2"); }},
+        {dispid::ComPort, [](TQdr615Control &c) { c.SetComPort(u"COM2"); }},
+    };
+    QWidget parent;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dispid);
+        auto fake = std::make_shared<FakeScopeControl>();
+        TQdr615Control control(fake, &parent);
+        c.set(control);
+        ASSERT_EQ(fake->calls.size(), 1u);
+        const Call &call = fake->calls[0];
+        EXPECT_EQ(call.dispid, c.dispid);
+        EXPECT_EQ(call.kind, InvokeKind::PropertyPut);
+        const auto listed =
+            std::find_if(std::begin(kControlMembers), std::end(kControlMembers),
+                         [&](const ControlMember &m) { return m.dispid == c.dispid; });
+        ASSERT_NE(listed, std::end(kControlMembers));
+        ASSERT_FALSE(call.args.empty());
+        EXPECT_EQ(call.args.back().type, listed->type);
+    }
+}
+
+}  // namespace
+}  // namespace qdr615app::test
