@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Smoke test of the real program on a virtual X server: the control registered and the simulator
+# running as COM1 in a private home, the program started, Device -> Connect chosen from the
+# keyboard, and a screenshot checked for the window title and both traces.
+# Usage: smoke_program.sh QDR615 QDR615_SIM QDR615_REGSVR CONTROL_MODULE TRACE_PIXELS
+# Exit 77 (skipped) when xvfb-run is not installed.
+set -euo pipefail
+
+if [ "${1:-}" != "--inside" ]; then
+    if ! command -v xvfb-run >/dev/null; then
+        echo "xvfb-run is not installed: smoke test skipped"
+        exit 77
+    fi
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$@"
+fi
+shift
+program=$1 sim=$2 regsvr=$3 module=$4 trace_pixels=$5
+# Under the sanitizers the program starts and paints many times slower.
+wait_s=${QDR615_SMOKE_WAIT:-90}
+
+home=$(mktemp -d /tmp/qdr615-smoke-XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state
+
+"$regsvr" "$module" >/dev/null
+"$sim" --port COM1 >"$home/sim.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -e "$XDG_CONFIG_HOME/qdr615/ports/com1" ] && break; sleep 0.1; done
+[ -e "$XDG_CONFIG_HOME/qdr615/ports/com1" ] || { echo "the simulator did not register COM1"; exit 1; }
+
+"$program" >"$home/program.out" 2>&1 &
+pids+=($!)
+window=
+for _ in $(seq $((wait_s * 2))); do
+    window=$(xdotool search --name '^QDR615 \(BETA\)$' 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
+    kill -0 "${pids[1]}" 2>/dev/null || { echo "the program ended:"; cat "$home/program.out"; exit 1; }
+    sleep 0.5
+done
+[ -n "$window" ] || { echo "no window titled QDR615 (BETA)"; exit 1; }
+title=$(xdotool getwindowname "$window")
+[ "$title" = "QDR615 (BETA)" ] || { echo "window title: $title"; exit 1; }
+
+# The window before connecting: its channel marks already show both colours.
+before=$home/before.png
+sleep 1
+import -window root "$before"
+
+# Device -> Connect, as a user does it from the keyboard.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --window "$window" alt+d
+sleep 1
+xdotool key --window "$window" c
+
+shot=$home/shot.png
+for _ in $(seq "$wait_s"); do
+    sleep 1
+    import -window root "$shot"
+    if counts=$("$trace_pixels" "$shot" 500 "$before"); then
+        echo "window \"$title\", traces: $counts"
+        [ -n "${QDR615_SMOKE_SHOT:-}" ] && cp "$shot" "$QDR615_SMOKE_SHOT"
+        exit 0
+    fi
+done
+echo "no traces on the screen after Connect (${counts:-no screenshot})"
+cat "$home/program.out"
+exit 1
