@@ -42,7 +42,7 @@ public:
     void ReleaseControl();
 
     bool HasControl() const { return static_cast<bool>(dispatch_); }
-    com::Dispatch *ControlDispatch() const { return dispatch_.get(); }
+    com::Dispatch *HostedDispatch() const { return dispatch_.get(); }
     // The control's window, null when none is hosted.
     QWidget *ControlWindow() const;
 
