@@ -8,6 +8,7 @@
 
 #include "Qdr615ControlLib_TLB.h"
 #include "Qdr615Guids.h"
+#include "ScopeForm.h"
 #include "com/activation.h"
 #include "com/type_info.h"
 #include "fake_scope_control.h"
@@ -78,6 +79,21 @@ TEST(ControlMembers, MatchTheRegisteredTypeLibrary) {
     ASSERT_NE(events, nullptr);
     EXPECT_EQ(events->id_of("SettingsChanged"),
               std::optional<com::DispId>(dispid::SettingsChanged));
+}
+
+TEST(ControlMembers, AnUnregisteredControlFailsTheWindowWithClassNotRegistered) {
+    PrivateHome home;  // nothing registered in it
+    try {
+        TfrmMain form([](TQdr615Control &site) {
+            site.CreateScopeControl(com::Registry::per_user(), CLSID_Qdr615Control,
+                                    DIID__DQdr615ControlEvents, axQdr615PersistedState);
+        });
+        FAIL() << "the window was made without its control";
+    } catch (const std::runtime_error &error) {
+        EXPECT_NE(std::string(error.what()).find("0x80040154: class not registered"),
+                  std::string::npos)
+            << error.what();
+    }
 }
 
 TEST(ControlMembers, EachSetterPassesItsListedType) {
