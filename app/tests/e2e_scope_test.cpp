@@ -13,6 +13,18 @@
 #include "qt_test_env.h"
 #include "scope_process.h"
 
+#if defined(__SANITIZE_THREAD__)
+// Painting the whole window, Qt splits large image operations over its own thread pool; Qt is not
+// built for the thread checker, which then sees the pool's allocations and copies without their
+// synchronisation. Those reports are Qt's alone. The control's own threading is checked without
+// this in the control's tests.
+extern "C" __attribute__((visibility("default"))) const char *__tsan_default_suppressions() {
+    return "race:libQt6Gui.so.6\n"
+           "race:QThreadPoolPrivate::enqueueTask\n"
+           "race:QRunnable::create\n";
+}
+#endif
+
 namespace qdr615app::test {
 namespace {
 
@@ -41,7 +53,10 @@ struct TraceColours {
 };
 
 TraceColours CountTraceColours(QWidget *window) {
-    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Rendered straight into the window's own pixel format: a grab's pixmap-to-image conversion
+    // would run on Qt's thread pool.
+    QImage image(window->size(), QImage::Format_RGB32);
+    window->render(&image);
     TraceColours found;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
