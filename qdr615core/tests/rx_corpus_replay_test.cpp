@@ -11,8 +11,7 @@
 
 namespace {
 
-const std::filesystem::path kCorpus =
-    std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fuzz" / "corpus";
+const std::filesystem::path kCorpus = QDR615_FUZZ_CORPUS;
 
 TEST(RxCorpusReplay, EveryInputKeepsTheStreamInvariants) {
     rx_test::TempXdgHome home;
