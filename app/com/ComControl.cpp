@@ -44,7 +44,8 @@ ComControl::~ComControl() {
     Unadvise();
 }
 
-AutoValue ComControl::Invoke(int dispid, InvokeKind kind, const std::vector<AutoValue> &args) {
+AutoValue InvokeByDispid(com::Dispatch &control, int dispid, InvokeKind kind,
+                         const std::vector<AutoValue> &args) {
     std::vector<com::Variant> variants;
     variants.reserve(args.size());
     for (const AutoValue &arg : args)
@@ -54,22 +55,26 @@ AutoValue ComControl::Invoke(int dispid, InvokeKind kind, const std::vector<Auto
     com::HResult status = com::E_INVALIDARG;
     switch (kind) {
         case InvokeKind::PropertyGet:
-            status = com::get_property(*control_, dispid, result, variants);
+            status = com::get_property(control, dispid, result, variants);
             break;
         case InvokeKind::PropertyPut:
             // The new value comes last; what precedes it is the index.
             if (!variants.empty())
                 status = com::put_property(
-                    *control_, dispid, variants.back(),
+                    control, dispid, variants.back(),
                     std::span<const com::Variant>(variants.data(), variants.size() - 1));
             break;
         case InvokeKind::Method:
-            status = com::call_method(*control_, dispid, &result, variants);
+            status = com::call_method(control, dispid, &result, variants);
             break;
     }
     if (com::failed(status))
         throw DispatchError(status, dispid);
     return FromVariant(result);
+}
+
+AutoValue ComControl::Invoke(int dispid, InvokeKind kind, const std::vector<AutoValue> &args) {
+    return InvokeByDispid(*control_, dispid, kind, args);
 }
 
 void ComControl::Advise(EventHandler handler) {

@@ -15,6 +15,11 @@ namespace qdr615app {
 com::Variant ToVariant(const AutoValue &value);
 AutoValue FromVariant(const com::Variant &value);
 
+// One call by DISPID on `control` with the window's values (for a put the new value comes last,
+// after the index); throws DispatchError when the control refuses it.
+AutoValue InvokeByDispid(com::Dispatch &control, int dispid, InvokeKind kind,
+                         const std::vector<AutoValue> &args);
+
 class ComControl : public ControlDispatch {
 public:
     // `eventsIid`: the control's event interface.

@@ -1,7 +1,5 @@
 #include "com/SiteControl.h"
 
-#include <span>
-
 #include "com/ComControl.h"
 
 namespace qdr615app {
@@ -12,31 +10,10 @@ SiteControl::~SiteControl() {
 }
 
 AutoValue SiteControl::Invoke(int dispid, InvokeKind kind, const std::vector<AutoValue> &args) {
-    std::vector<com::Variant> variants;
-    variants.reserve(args.size());
-    for (const AutoValue &arg : args)
-        variants.push_back(ToVariant(arg));
-
-    com::Variant result;
-    com::HResult status = com::E_INVALIDARG;
-    switch (kind) {
-        case InvokeKind::PropertyGet:
-            status = site_.GetProperty(dispid, result, variants);
-            break;
-        case InvokeKind::PropertyPut:
-            // The new value comes last; what precedes it is the index.
-            if (!variants.empty())
-                status = site_.PutProperty(
-                    dispid, variants.back(),
-                    std::span<const com::Variant>(variants.data(), variants.size() - 1));
-            break;
-        case InvokeKind::Method:
-            status = site_.CallMethod(dispid, &result, variants);
-            break;
-    }
-    if (com::failed(status))
-        throw DispatchError(status, dispid);
-    return FromVariant(result);
+    com::Dispatch *control = site_.HostedDispatch();
+    if (control == nullptr)
+        throw DispatchError(activex::E_UNEXPECTED, dispid);
+    return InvokeByDispid(*control, dispid, kind, args);
 }
 
 void SiteControl::Advise(EventHandler handler) {
