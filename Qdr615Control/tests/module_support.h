@@ -13,7 +13,7 @@
 
 namespace module_test {
 
-// Sets XDG_DATA_HOME to a new empty folder for the test's life.
+// Sets XDG_DATA_HOME to a new empty folder (and no system folder) for the test's life.
 class FreshRegistry {
 public:
     FreshRegistry() {
@@ -23,6 +23,8 @@ public:
             root_ = pattern;
         }
         ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
+        // No system-wide registration of this machine takes part.
+        ::setenv("XDG_DATA_DIRS", (root_ / "no-system").c_str(), 1);
     }
     ~FreshRegistry() {
         std::error_code ignored;

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -48,12 +51,19 @@ private:
     int fd_;
 };
 
-// Reads the whole file; a missing file is an empty registry.
-HResult read_text(const std::filesystem::path &file, std::string &text) {
+// Reads the whole file; a missing file is an empty registry, one above the size limit fails.
+HResult read_text(const std::filesystem::path &file, std::string &text, struct stat *stamp) {
     text.clear();
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return errno == ENOENT ? S_OK : from_errno(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return from_errno(errno);
+    if (static_cast<std::uintmax_t>(st.st_size) > Registry::kMaxFileBytes)
+        return E_FAIL;
+    if (stamp)
+        *stamp = st;
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -65,14 +75,45 @@ HResult read_text(const std::filesystem::path &file, std::string &text) {
             return from_errno(errno);
         }
         text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > Registry::kMaxFileBytes)  // grew while being read
+            return E_FAIL;
     }
 }
 
-RegistryContent load(const std::filesystem::path &file) {
+bool same_file_state(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The parsed file, from memory while the file is unchanged. Missing, unreadable or oversized
+// files are empty.
+std::shared_ptr<const RegistryContent> load(const std::filesystem::path &file) {
+    struct Parsed {
+        struct stat stamp {};
+        std::shared_ptr<const RegistryContent> content;
+    };
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, Parsed> parsed;
+    static const auto empty = std::make_shared<const RegistryContent>();
+
+    struct stat now {};
+    if (::stat(file.c_str(), &now) != 0)
+        return empty;
+    {
+        std::lock_guard lock(mutex);
+        const auto it = parsed.find(file);
+        if (it != parsed.end() && same_file_state(it->second.stamp, now))
+            return it->second.content;
+    }
     std::string text;
-    if (failed(read_text(file, text)))
-        return {};
-    return parse_registry(text);
+    struct stat stamp {};
+    if (failed(read_text(file, text, &stamp)))
+        return empty;
+    auto content = std::make_shared<const RegistryContent>(parse_registry(text));
+    std::lock_guard lock(mutex);
+    parsed[file] = {stamp, content};
+    return content;
 }
 
 HResult make_folders(const std::filesystem::path &folder) {
@@ -102,14 +143,17 @@ HResult write_all(int fd, const std::string &text) {
     return S_OK;
 }
 
-// Writes `text` beside `file` and renames it into place: all or nothing.
+// Writes `text` beside `file` and renames it into place: all or nothing. A new file gets
+// `mode`, an existing one keeps its own.
 HResult replace_file(const std::filesystem::path &file, const std::string &text) {
     std::string temp = file.string() + ".XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return from_errno(errno);
     // The registry is no secret; other tools of the same user read it.
-    HResult hr = ::fchmod(fd.get(), 0644) == 0 ? S_OK : from_errno(errno);
+    struct stat old {};
+    const mode_t mode = ::stat(file.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    HResult hr = ::fchmod(fd.get(), mode) == 0 ? S_OK : from_errno(errno);
     if (succeeded(hr))
         hr = write_all(fd.get(), text);
     if (succeeded(hr) && ::fsync(fd.get()) != 0)
@@ -123,10 +167,19 @@ HResult replace_file(const std::filesystem::path &file, const std::string &text)
     return hr;
 }
 
+// The file a registry path stands for: the final target when it is a symlink.
+std::filesystem::path written_file(const std::filesystem::path &file) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(file, ec))
+        return file;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(file, ec);
+    return ec ? file : target;
+}
+
 // Read, change and write back under an exclusive lock on the folder, so that two
 // registrations running at once do not lose each other's entries.
 HResult update(const std::filesystem::path &file,
-               const std::function<HResult(RegistryContent &)> &change) {
+               const std::function<HResult(RegistryLines &)> &change) {
     const std::filesystem::path folder = file.parent_path();
     HResult hr = make_folders(folder);
     if (failed(hr))
@@ -138,25 +191,52 @@ HResult update(const std::filesystem::path &file,
         if (errno != EINTR)
             return from_errno(errno);
     }
+    const std::filesystem::path target = written_file(file);
     std::string text;
-    hr = read_text(file, text);
+    hr = read_text(target, text, nullptr);
     if (failed(hr))
         return hr;
-    RegistryContent content = parse_registry(text);
-    hr = change(content);
+    if (text.empty())
+        text = "# qdr615 component registry: see platform/com/include/com/registry.h\n";
+    RegistryLines lines(text);
+    hr = change(lines);
     if (failed(hr))
         return hr;
-    return replace_file(file, format_registry(content));
+    return replace_file(target, lines.text());
+}
+
+bool names_id(const RegistryLines::Fields &f, std::string_view kind, const Guid &id) {
+    return f.size() >= 2 && f[0] == kind && Guid::parse(f[1]) == id;
+}
+
+bool names_progid(const RegistryLines::Fields &f, std::string_view progid) {
+    return f.size() >= 2 && f[0] == "progid" && same_name(f[1], progid);
+}
+
+bool names_library(const RegistryLines::Fields &f, const Guid &libid, std::uint16_t major,
+                   std::uint16_t minor) {
+    return names_id(f, "typelib", libid) && f.size() >= 3 &&
+           f[2] == std::to_string(major) + '.' + std::to_string(minor);
+}
+
+std::vector<std::filesystem::path> data_folder_files() {
+    const char *dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string_view list = dirs && dirs[0] ? dirs : "/usr/local/share:/usr/share";
+    std::vector<std::filesystem::path> files;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        const std::string_view folder = list.substr(start, end - start);
+        if (folder.starts_with('/'))  // relative folders mean nothing here
+            files.push_back(std::filesystem::path(folder) / "qdr615" / "classes");
+        start = end + 1;
+    }
+    return files;
 }
 
 bool valid_class(const ClassEntry &entry) {
     return entry.module_path.starts_with('/') && valid_field(entry.module_path) &&
            valid_field(entry.threading_model) && valid_field(entry.user_type_name);
-}
-
-void erase_progid(RegistryContent &content, std::string_view progid) {
-    std::erase_if(content.progids,
-                  [&](const ProgIdEntry &p) { return same_name(p.progid, progid); });
 }
 
 }  // namespace
@@ -177,28 +257,59 @@ std::filesystem::path Registry::per_user_path() {
     return base / "qdr615" / "classes";
 }
 
+Registry::Registry(std::filesystem::path file, std::vector<std::filesystem::path> lookup,
+                   std::string staging_root)
+    : file_(std::move(file)), lookup_(std::move(lookup)), staging_root_(std::move(staging_root)) {}
+
 Registry Registry::per_user() {
-    return Registry(per_user_path());
+    std::vector<std::filesystem::path> lookup{per_user_path()};
+    for (std::filesystem::path &file : data_folder_files())
+        lookup.push_back(std::move(file));
+    return Registry(per_user_path(), std::move(lookup), {});
 }
 
-HResult Registry::register_class(const ClassEntry &entry, std::string_view progid) {
-    if (!valid_class(entry) || !valid_field(progid))
+Registry Registry::for_registration() {
+    const char *file = std::getenv("QDR615_REGISTER_FILE");
+    std::filesystem::path target = file && file[0] == '/' ? file : per_user_path();
+    const char *root = std::getenv("QDR615_REGISTER_ROOT");
+    std::string staging = root && root[0] == '/' ? root : "";
+    while (staging.ends_with('/'))
+        staging.pop_back();
+    return Registry(target, {target}, std::move(staging));
+}
+
+std::optional<std::string> Registry::recorded(const std::string &path) const {
+    if (staging_root_.empty())
+        return path;
+    if (!path.starts_with(staging_root_ + '/'))
+        return std::nullopt;
+    return path.substr(staging_root_.size());
+}
+
+HResult Registry::register_class(const ClassEntry &given, std::string_view progid) {
+    const std::optional<std::string> path = recorded(given.module_path);
+    ClassEntry entry = given;
+    entry.module_path = path.value_or("");
+    if (!path || !valid_class(entry) || !valid_field(progid))
         return E_INVALIDARG;
-    return update(file_, [&](RegistryContent &content) {
-        std::erase_if(content.classes, [&](const ClassEntry &c) { return c.clsid == entry.clsid; });
-        content.classes.push_back(entry);
-        if (!progid.empty()) {
-            erase_progid(content, progid);
-            content.progids.push_back({std::string(progid), entry.clsid});
-        }
+    return update(file_, [&](RegistryLines &lines) {
+        lines.remove_if([&](const auto &f) {
+            return names_id(f, "class", entry.clsid) ||
+                   (!progid.empty() && names_progid(f, progid));
+        });
+        lines.append(class_line(entry));
+        if (!progid.empty())
+            lines.append(progid_line(progid, entry.clsid));
         return S_OK;
     });
 }
 
 HResult Registry::unregister_class(const Guid &clsid) {
-    return update(file_, [&](RegistryContent &content) {
-        std::erase_if(content.classes, [&](const ClassEntry &c) { return c.clsid == clsid; });
-        std::erase_if(content.progids, [&](const ProgIdEntry &p) { return p.clsid == clsid; });
+    return update(file_, [&](RegistryLines &lines) {
+        lines.remove_if([&](const auto &f) {
+            return names_id(f, "class", clsid) ||
+                   (f.size() >= 3 && f[0] == "progid" && Guid::parse(f[2]) == clsid);
+        });
         return S_OK;
     });
 }
@@ -206,66 +317,88 @@ HResult Registry::unregister_class(const Guid &clsid) {
 HResult Registry::register_progid(std::string_view progid, const Guid &clsid) {
     if (progid.empty() || !valid_field(progid))
         return E_INVALIDARG;
-    return update(file_, [&](RegistryContent &content) {
-        erase_progid(content, progid);
-        content.progids.push_back({std::string(progid), clsid});
+    return update(file_, [&](RegistryLines &lines) {
+        lines.remove_if([&](const auto &f) { return names_progid(f, progid); });
+        lines.append(progid_line(progid, clsid));
         return S_OK;
     });
 }
 
-HResult Registry::register_type_library(const TypeLibraryEntry &entry) {
-    if (!entry.module_path.starts_with('/') || !valid_field(entry.module_path) ||
+HResult Registry::register_type_library(const TypeLibraryEntry &given) {
+    const std::optional<std::string> path = recorded(given.module_path);
+    TypeLibraryEntry entry = given;
+    entry.module_path = path.value_or("");
+    if (!path || !entry.module_path.starts_with('/') || !valid_field(entry.module_path) ||
         !valid_field(entry.name))
         return E_INVALIDARG;
-    return update(file_, [&](RegistryContent &content) {
-        std::erase_if(content.type_libraries, [&](const TypeLibraryEntry &t) {
-            return t.libid == entry.libid && t.major == entry.major && t.minor == entry.minor;
-        });
-        content.type_libraries.push_back(entry);
+    return update(file_, [&](RegistryLines &lines) {
+        lines.remove_if(
+            [&](const auto &f) { return names_library(f, entry.libid, entry.major, entry.minor); });
+        lines.append(type_library_line(entry));
         return S_OK;
     });
 }
 
 HResult Registry::unregister_type_library(const Guid &libid, std::uint16_t major,
                                           std::uint16_t minor) {
-    return update(file_, [&](RegistryContent &content) {
-        const std::size_t removed = std::erase_if(content.type_libraries, [&](const auto &t) {
-            return t.libid == libid && t.major == major && t.minor == minor;
-        });
+    return update(file_, [&](RegistryLines &lines) {
+        const std::size_t removed =
+            lines.remove_if([&](const auto &f) { return names_library(f, libid, major, minor); });
         return removed ? S_OK : TYPE_E_LIBNOTREGISTERED;
     });
 }
 
+// Each lookup: the first file that names the id answers with its last entry for it.
 std::optional<ClassEntry> Registry::find_class(const Guid &clsid) const {
-    for (ClassEntry &c : load(file_).classes) {
-        if (c.clsid == clsid)
-            return std::move(c);
+    for (const std::filesystem::path &file : lookup_) {
+        const auto content = load(file);
+        const auto &all = content->classes;
+        const auto it = std::find_if(all.rbegin(), all.rend(),
+                                     [&](const ClassEntry &c) { return c.clsid == clsid; });
+        if (it != all.rend())
+            return *it;
     }
     return std::nullopt;
 }
 
 std::optional<Guid> Registry::class_of_progid(std::string_view progid) const {
-    for (const ProgIdEntry &p : load(file_).progids) {
-        if (same_name(p.progid, progid))  // programmatic ids ignore case, like member names
-            return p.clsid;
+    for (const std::filesystem::path &file : lookup_) {
+        const auto content = load(file);
+        const auto &all = content->progids;
+        // Programmatic ids ignore case, like member names.
+        const auto it = std::find_if(all.rbegin(), all.rend(), [&](const ProgIdEntry &p) {
+            return same_name(p.progid, progid);
+        });
+        if (it != all.rend())
+            return it->clsid;
     }
     return std::nullopt;
 }
 
 std::vector<std::string> Registry::progids_of(const Guid &clsid) const {
-    std::vector<std::string> out;
-    for (ProgIdEntry &p : load(file_).progids) {
-        if (p.clsid == clsid)
-            out.push_back(std::move(p.progid));
+    for (const std::filesystem::path &file : lookup_) {
+        std::vector<std::string> out;
+        for (const ProgIdEntry &p : load(file)->progids) {
+            std::erase_if(out, [&](const std::string &id) { return same_name(id, p.progid); });
+            if (p.clsid == clsid)
+                out.push_back(p.progid);
+        }
+        if (!out.empty())
+            return out;
     }
-    return out;
+    return {};
 }
 
 std::optional<TypeLibraryEntry> Registry::find_type_library(const Guid &libid, std::uint16_t major,
                                                             std::uint16_t minor) const {
-    for (TypeLibraryEntry &t : load(file_).type_libraries) {
-        if (t.libid == libid && t.major == major && t.minor == minor)
-            return std::move(t);
+    for (const std::filesystem::path &file : lookup_) {
+        const auto content = load(file);
+        const auto &all = content->type_libraries;
+        const auto it = std::find_if(all.rbegin(), all.rend(), [&](const TypeLibraryEntry &t) {
+            return t.libid == libid && t.major == major && t.minor == minor;
+        });
+        if (it != all.rend())
+            return *it;
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "registry_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -75,20 +76,55 @@ RegistryContent parse_registry(std::string_view text) {
     return content;
 }
 
-std::string format_registry(const RegistryContent &content) {
-    std::string text = "# qdr615 component registry: see platform/com/include/com/registry.h\n";
-    for (const ClassEntry &c : content.classes) {
-        text += "class\t" + c.clsid.to_string() + '\t' + c.module_path + '\t' + c.threading_model +
-                '\t' + std::to_string(c.misc_status) + '\t' + std::to_string(c.toolbox_bitmap) +
-                '\t' + c.user_type_name + '\n';
+std::string class_line(const ClassEntry &c) {
+    return "class\t" + c.clsid.to_string() + '\t' + c.module_path + '\t' + c.threading_model +
+           '\t' + std::to_string(c.misc_status) + '\t' + std::to_string(c.toolbox_bitmap) + '\t' +
+           c.user_type_name + '\n';
+}
+
+std::string progid_line(std::string_view progid, const Guid &clsid) {
+    return "progid\t" + std::string(progid) + '\t' + clsid.to_string() + '\n';
+}
+
+std::string type_library_line(const TypeLibraryEntry &t) {
+    return "typelib\t" + t.libid.to_string() + '\t' + std::to_string(t.major) + '.' +
+           std::to_string(t.minor) + '\t' + t.module_path + '\t' + t.name + '\n';
+}
+
+RegistryLines::RegistryLines(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        lines_.emplace_back(text.substr(start, next - start));
+        start = next;
     }
-    for (const ProgIdEntry &p : content.progids)
-        text += "progid\t" + p.progid + '\t' + p.clsid.to_string() + '\n';
-    for (const TypeLibraryEntry &t : content.type_libraries) {
-        text += "typelib\t" + t.libid.to_string() + '\t' + std::to_string(t.major) + '.' +
-                std::to_string(t.minor) + '\t' + t.module_path + '\t' + t.name + '\n';
-    }
-    return text;
+}
+
+std::size_t RegistryLines::remove_if(const std::function<bool(const Fields &)> &match) {
+    return std::erase_if(lines_, [&](const std::string &line) {
+        std::string_view body = line;
+        if (body.ends_with('\n'))
+            body.remove_suffix(1);
+        if (body.ends_with('\r'))
+            body.remove_suffix(1);
+        if (body.empty() || body.front() == '#')
+            return false;
+        return match(split(body, '\t'));
+    });
+}
+
+void RegistryLines::append(std::string line) {
+    if (!lines_.empty() && !lines_.back().ends_with('\n'))
+        lines_.back() += '\n';
+    lines_.push_back(std::move(line));
+}
+
+std::string RegistryLines::text() const {
+    std::string out;
+    for (const std::string &line : lines_)
+        out += line;
+    return out;
 }
 
 }  // namespace com

@@ -1,6 +1,8 @@
 // The registry file's content as data, and its line format (pure: no I/O).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@ struct ProgIdEntry {
     Guid clsid;
 };
 
+// The entries that parse, in file order (a later entry for an id overrides an earlier one).
 struct RegistryContent {
     std::vector<ClassEntry> classes;
     std::vector<ProgIdEntry> progids;
@@ -21,7 +24,27 @@ struct RegistryContent {
 };
 
 RegistryContent parse_registry(std::string_view text);
-std::string format_registry(const RegistryContent &content);
+
+// One entry as a whole line, line end included.
+std::string class_line(const ClassEntry &entry);
+std::string progid_line(std::string_view progid, const Guid &clsid);
+std::string type_library_line(const TypeLibraryEntry &entry);
+
+// The file's lines, for edits that leave every line they do not name exactly as it was.
+class RegistryLines {
+public:
+    using Fields = std::vector<std::string_view>;
+
+    explicit RegistryLines(std::string_view text);
+    // Removes each line whose tab-separated fields (line end excluded) `match`; returns how many.
+    std::size_t remove_if(const std::function<bool(const Fields &)> &match);
+    // Adds `line` (with its line end) at the end.
+    void append(std::string line);
+    std::string text() const;
+
+private:
+    std::vector<std::string> lines_;  // each with its own line end, the last one maybe without
+};
 
 // True when `field` can be written as one field: no tab, line break or NUL.
 bool valid_field(std::string_view field);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "com/registry.h"
@@ -205,6 +207,212 @@ TEST_F(RegistryTest, ConcurrentRegistrationsLoseNothing) {
             clsid.data1 = base + static_cast<std::uint32_t>(i);
             EXPECT_TRUE(registry.find_class(clsid)) << clsid.to_string();
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The registry's own lines for class A, in the file's format.
+const std::string kLineA =
+    "class\t{0A0A0A0A-0001-0002-0102-030405060708}\t/opt/mods/a.so\t"
+    "Apartment\t131473\t1\tControl A\n";
+const std::string kProgIdA = "progid\tMODS.A.1\t{0A0A0A0A-0001-0002-0102-030405060708}\n";
+
+void write_file(const std::filesystem::path &file, const std::string &text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+TEST_F(RegistryTest, RegistrationChangesOnlyItsOwnLines) {
+    // Lines of others, in the order their writers left them, mixed with an older entry of A.
+    const std::string comment = "# my notes: keep this line\n";
+    const std::string relative =
+        "class\t{0B0B0B0B-0001-0002-0102-030405060708}\trelative/b.so\t\t0\t0\tB\n";
+    const std::string extra_field =
+        "class\t{0D0D0D0D-0001-0002-0102-030405060708}\t/d.so\tBoth\t0\t0\tD\tnew-field\n";
+    const std::string other_progid = "progid\tOTHER.1\t{0B0B0B0B-0001-0002-0102-030405060708}\n";
+    const std::string unknown = "future-kind\tsomething\r\n";
+    const std::string old_a =
+        "class\t{0A0A0A0A-0001-0002-0102-030405060708}\t/old/a.so\t\t0\t0\tOld A\n";
+    const std::string old_progid = "progid\tmods.a.1\t{0A0A0A0A-0001-0002-0102-030405060708}\n";
+    write_file(home.registry_file(), comment + old_a + relative + "\n" + old_progid + extra_field +
+                                         other_progid + unknown);
+    const std::string others = comment + relative + "\n" + extra_field + other_progid + unknown;
+
+    ASSERT_EQ(registry.register_class(class_a(), "MODS.A.1"), S_OK);
+    EXPECT_EQ(read_file(home.registry_file()), others + kLineA + kProgIdA);
+    EXPECT_EQ(registry.find_class(kClassA)->module_path, "/opt/mods/a.so");
+
+    ASSERT_EQ(registry.unregister_class(kClassA), S_OK);
+    EXPECT_EQ(read_file(home.registry_file()), others);
+}
+
+TEST_F(RegistryTest, ALastLineWithoutLineEndStaysWhole) {
+    write_file(home.registry_file(), "# no line end");
+    ASSERT_EQ(registry.register_class(class_a()), S_OK);
+    EXPECT_EQ(read_file(home.registry_file()), "# no line end\n" + kLineA);
+}
+
+TEST_F(RegistryTest, ASymlinkedRegistryIsWrittenThrough) {
+    const std::filesystem::path real = home.root() / "elsewhere" / "classes";
+    write_file(real, "# kept\n");
+    std::filesystem::create_directories(home.folder());
+    std::filesystem::create_symlink("../elsewhere/classes", home.registry_file());
+
+    ASSERT_EQ(registry.register_class(class_a()), S_OK);
+    EXPECT_TRUE(std::filesystem::is_symlink(home.registry_file()));
+    EXPECT_EQ(read_file(real), "# kept\n" + kLineA);
+    EXPECT_EQ(folder_entries(real.parent_path()), std::vector<std::string>{"classes"});
+    EXPECT_EQ(registry.find_class(kClassA)->module_path, "/opt/mods/a.so");
+}
+
+TEST_F(RegistryTest, TheLastEntryForAnIdWins) {
+    write_file(home.registry_file(),
+               "class\t{0A0A0A0A-0001-0002-0102-030405060708}\t/first.so\t\t0\t0\tA\n"
+               "progid\tMODS.A\t{0B0B0B0B-0001-0002-0102-030405060708}\n"
+               "typelib\t{0C0C0C0C-0001-0002-0102-030405060708}\t1.0\t/first.so\tL\n"
+               "class\t{0A0A0A0A-0001-0002-0102-030405060708}\t/second.so\t\t0\t0\tA\n"
+               "progid\tmods.a\t{0A0A0A0A-0001-0002-0102-030405060708}\n"
+               "typelib\t{0C0C0C0C-0001-0002-0102-030405060708}\t1.0\t/second.so\tL\n"
+               "class\t{0A0A0A0A-0001-0002-0102-030405060708}\tbroken.so\t\t0\t0\tA\n");
+    EXPECT_EQ(registry.find_class(kClassA)->module_path, "/second.so")
+        << "a later line that does not parse does not count";
+    EXPECT_EQ(registry.class_of_progid("MODS.A"), kClassA);
+    EXPECT_EQ(registry.find_type_library(kLib, 1, 0)->module_path, "/second.so");
+}
+
+TEST_F(RegistryTest, AnAbsurdlyLargeFileIsRefused) {
+    // Sparse: costs no disk, and a reader that takes it whole spends seconds and memory on it.
+    write_file(home.registry_file(), kLineA);
+    constexpr std::uintmax_t kAbsurd = 64u << 20;  // far above any real registry
+    std::filesystem::resize_file(home.registry_file(), kAbsurd);
+    EXPECT_FALSE(registry.find_class(kClassA));
+    EXPECT_TRUE(failed(registry.register_class({kClassB, "/b.so", "", 0, 0, "B"})));
+    EXPECT_EQ(std::filesystem::file_size(home.registry_file()), kAbsurd)
+        << "a file it cannot read whole is not rewritten";
+}
+
+TEST_F(RegistryTest, AChangeBetweenLookupsIsSeen) {
+    ASSERT_EQ(registry.register_class(class_a()), S_OK);
+    EXPECT_EQ(registry.find_class(kClassA)->module_path, "/opt/mods/a.so");
+    // Another writer, in place, same size: the next lookup must not answer from memory.
+    std::string text = read_file(home.registry_file());
+    text.replace(text.find("/opt/mods/a.so"), 14, "/opt/mods/z.so");
+    {
+        std::fstream io(home.registry_file(), std::ios::in | std::ios::out | std::ios::binary);
+        io.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    EXPECT_EQ(registry.find_class(kClassA)->module_path, "/opt/mods/z.so");
+    std::filesystem::remove(home.registry_file());
+    EXPECT_FALSE(registry.find_class(kClassA));
+}
+
+// Lookup through the user's registry and then the folders of XDG_DATA_DIRS.
+class LookupOrderTest : public ::testing::Test {
+protected:
+    // A registry under `folder` whose class A, programmatic id and library all name `module`.
+    static void write_registry(const std::filesystem::path &folder, const std::string &module) {
+        write_file(folder / "qdr615" / "classes",
+                   "class\t{0A0A0A0A-0001-0002-0102-030405060708}\t" + module +
+                       "\t\t0\t0\tA\n"
+                       "progid\tMODS.A\t{0A0A0A0A-0001-0002-0102-030405060708}\n"
+                       "typelib\t{0C0C0C0C-0001-0002-0102-030405060708}\t1.0\t" +
+                       module + "\tL\n");
+    }
+
+    TempHome home;
+};
+
+TEST_F(LookupOrderTest, UserFirstThenEachDataFolderInOrder) {
+    struct Case {
+        const char *name;
+        const char *user;               // module named by the user's registry; null: none
+        std::vector<std::string> dirs;  // XDG_DATA_DIRS, relative to the test's root unless '/'
+        std::vector<std::string> with_registry;  // which of them hold a registry (naming /<dir>)
+        const char *expected;                    // module found; null: not registered
+        bool unprivileged = false;               // run the lookup as an ordinary user
+    };
+    const Case cases[] = {
+        {"user only", "/user.so", {"sys1"}, {}, "/user.so"},
+        {"system only", nullptr, {"sys1"}, {"sys1"}, "/sys1"},
+        {"both: the user wins", "/user.so", {"sys1"}, {"sys1"}, "/user.so"},
+        {"several folders: the first that names it",
+         nullptr,
+         {"sys1", "sys2", "sys3"},
+         {"sys2", "sys3"},
+         "/sys2"},
+        {"a missing folder is skipped", nullptr, {"missing", "sys2"}, {"sys2"}, "/sys2"},
+        {"an unreadable folder is skipped",
+         nullptr,
+         {"locked", "sys2"},
+         {"locked", "sys2"},
+         "/sys2",
+         true},
+        {"a relative folder is refused", nullptr, {"@rel", "sys2"}, {"@rel", "sys2"}, "/sys2"},
+        {"nowhere", nullptr, {"sys1"}, {}, nullptr},
+    };
+    const std::filesystem::path old_cwd = std::filesystem::current_path();
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path root = home.root() / ("case" + std::to_string(index++));
+        std::filesystem::create_directories(root);
+        std::filesystem::current_path(root);  // where a relative folder would be looked for
+        write_file(home.registry_file(), c.user
+                                             ? "class\t{0A0A0A0A-0001-0002-0102-030405060708}\t" +
+                                                   std::string(c.user) + "\t\t0\t0\tA\n"
+                                             : std::string("# empty\n"));
+        std::string dirs;
+        for (const std::string &d : c.dirs) {
+            const bool relative = d.starts_with('@');
+            const std::string name = relative ? d.substr(1) : d;
+            const std::filesystem::path folder = root / name;
+            if (std::find(c.with_registry.begin(), c.with_registry.end(), d) !=
+                c.with_registry.end())
+                write_registry(folder, "/" + name);
+            if (name == "locked")
+                std::filesystem::permissions(folder, std::filesystem::perms::none);
+            dirs += (dirs.empty() ? "" : ":") + (relative ? name : folder.string());
+        }
+        ::setenv("XDG_DATA_DIRS", dirs.c_str(), 1);
+        auto lookup = [&] {
+            const Registry lookups = Registry::per_user();
+            const auto entry = lookups.find_class(kClassA);
+            const std::string found = entry ? entry->module_path : "";
+            const std::string expected = c.expected ? c.expected : "";
+            int wrong = found != expected;
+            // Programmatic ids and type libraries are looked up the same way (the user's
+            // registry names no library or id of its own here).
+            if (!c.user) {
+                const auto lib = lookups.find_type_library(kLib, 1, 0);
+                wrong += (lib ? lib->module_path : "") != expected;
+                wrong += lookups.class_of_progid("MODS.A").has_value() != (c.expected != nullptr);
+            }
+            if (wrong && !c.unprivileged)
+                ADD_FAILURE() << "found '" << found << "'";
+            return wrong;
+        };
+        if (c.unprivileged)
+            EXPECT_EQ(com_test::run_unprivileged(lookup), 0);
+        else
+            lookup();
+        if (std::filesystem::exists(root / "locked"))
+            std::filesystem::permissions(root / "locked", std::filesystem::perms::owner_all);
+    }
+    std::filesystem::current_path(old_cwd);
+}
+
+TEST_F(LookupOrderTest, DataFoldersDefaultToLocalThenSystem) {
+    for (const char *value : {static_cast<const char *>(nullptr), ""}) {
+        if (value)
+            ::setenv("XDG_DATA_DIRS", value, 1);
+        else
+            ::unsetenv("XDG_DATA_DIRS");
+        const std::vector<std::filesystem::path> expected = {
+            home.registry_file(), "/usr/local/share/qdr615/classes", "/usr/share/qdr615/classes"};
+        EXPECT_EQ(Registry::per_user().lookup_files(), expected);
     }
 }
 

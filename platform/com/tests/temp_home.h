@@ -1,5 +1,6 @@
-// A fresh XDG_DATA_HOME for one test, removed afterwards; and running code as an unprivileged
-// user, since root ignores the folder permissions the registry tests rely on.
+// A fresh XDG_DATA_HOME (and no system-wide registry) for one test, removed afterwards; and running
+// code as an unprivileged user, since root ignores the folder permissions the registry tests rely
+// on.
 #pragma once
 
 #include <sys/stat.h>
@@ -27,6 +28,8 @@ public:
                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                        std::filesystem::perms::others_exec);
         ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
+        // No system-wide registration of this machine takes part.
+        ::setenv("XDG_DATA_DIRS", (root_ / "no-system").c_str(), 1);
     }
     ~TempHome() {
         std::error_code ec;
@@ -35,6 +38,7 @@ public:
                                          std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(root_, ec);
         ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("XDG_DATA_DIRS");
     }
     const std::filesystem::path &root() const { return root_; }
     std::filesystem::path folder() const { return root_ / "qdr615"; }
