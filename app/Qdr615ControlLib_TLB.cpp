@@ -3,9 +3,36 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "StartupFailure.h"
 #include "com/SiteControl.h"
+#include "com/activation.h"
 
 namespace qdr615app {
+
+namespace {
+
+// The cause in words, and what the user can do about it.
+ControlUnavailable CreationFailure(com::HResult status, const com::ActivationFailure &failure) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status));
+    const std::string registerHint =
+        "register the control module for your user with qdr615-regsvr PATH/Qdr615Control.so";
+    if (status == com::REGDB_E_CLASSNOTREG) {
+        return {std::string("The scope control is not registered (") + code +
+                    ": class not registered).",
+                "Install the qdr615 package, or " + registerHint + "."};
+    }
+    if (status == com::CO_E_DLLNOTFOUND) {
+        return {"The scope control's module " + failure.module_path +
+                    " cannot be loaded: " + failure.reason + ".",
+                "Reinstall the qdr615 package, or " + registerHint + " from where it is now."};
+    }
+    return {std::string("The scope control cannot be created (") + code + ")" +
+                (failure.reason.empty() ? "" : ": " + failure.reason) + ".",
+            "Reinstall the qdr615 package, or " + registerHint + "."};
+}
+
+}  // namespace
 
 TQdr615Control::TQdr615Control(QWidget *parent) : ControlSite(parent, QRect()) {}
 
@@ -25,13 +52,8 @@ void TQdr615Control::CreateScopeControl(const com::Registry &registry, const com
                                         const com::Guid &eventsIid,
                                         std::span<const std::uint8_t> state) {
     const com::HResult status = CreateControl(registry, clsid, state);
-    if (com::failed(status)) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status));
-        throw std::runtime_error(
-            std::string("the scope control cannot be created (") + code +
-            (status == com::REGDB_E_CLASSNOTREG ? ": class not registered)" : ")"));
-    }
+    if (com::failed(status))
+        throw CreationFailure(status, com::last_activation_failure());
     Attach(std::make_shared<SiteControl>(*this, eventsIid));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -57,11 +58,18 @@ vcl::TNotifyEvent Handler(Form *form, void (Form::*method)()) {
     };
 }
 
+// The form is laid out in pixels for this font; the package depends on the font's package.
 QFont FormFont() {
-    QFont font;
-    font.setFamilies({"Nimbus Sans", "Liberation Sans", "Arial", "DejaVu Sans"});
+    QFont font("Liberation Sans");
     font.setPixelSize(11);
     return font;
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256})
+        icon.addFile(QString(":/pictures/icons/hicolor/%1x%1/apps/qdr615.png").arg(size));
+    return icon;
 }
 
 vcl::TLabel *MakeLabel(const QString &caption, QWidget *parent, int left, int top) {
@@ -113,6 +121,7 @@ TfrmMain::TfrmMain(const ControlSetup &setupControl, QWidget *parent)
     setObjectName("frmMain");
     setWindowTitle("QDR615 (BETA)");
     setFont(FormFont());
+    setWindowIcon(ProgramIcon());
     CreateMenu();
     CreateComponents(setupControl);
     // The client area is fixed; the menu bar comes on top of it.

@@ -1,8 +1,9 @@
 // The program Qdr615: splash screen, then the main window hosting the scope control.
 #include <QApplication>
+#include <cstdio>
 #include <exception>
 
-#include "ErrorReport.h"
+#include "StartupFailure.h"
 #include "Qdr615Guids.h"
 #include "ScopeForm.h"
 #include "Startup.h"
@@ -18,11 +19,14 @@ void CreateScopeControl(qdr615app::TQdr615Control &site) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+    if (const char *line = qdr615app::MissingDisplayLine()) {
+        std::fprintf(stderr, "%s\n", line);
+        return 1;
+    }
     QApplication app(argc, argv);
     try {
         return qdr615app::RunProgram(app, CreateScopeControl);
     } catch (const std::exception &error) {
-        qdr615app::ReportError(error);
-        return 1;
+        return qdr615app::ReportStartupFailure(error);
     }
 }

@@ -46,7 +46,7 @@ extern "C" com::HResult DllCanUnloadNow() {
 
 // The type library first: when it cannot be registered, no class is.
 extern "C" com::HResult DllRegisterServer() {
-    com::Registry registry = com::Registry::per_user();
+    com::Registry registry = com::Registry::for_registration();
     const std::string path = OwnPath();
     if (path.empty() || com::failed(registry.register_type_library(
                             {LIBID_Qdr615ControlLib, 1, 0, path, "Qdr615ControlLib"}))) {
@@ -66,7 +66,7 @@ extern "C" com::HResult DllRegisterServer() {
 
 // The type library first: when it cannot be removed, the classes stay.
 extern "C" com::HResult DllUnregisterServer() {
-    com::Registry registry = com::Registry::per_user();
+    com::Registry registry = com::Registry::for_registration();
     if (com::failed(registry.unregister_type_library(LIBID_Qdr615ControlLib, 1, 0))) {
         return com::SELFREG_E_TYPELIB;
     }

@@ -31,6 +31,8 @@ public:
         root_ = ::mkdtemp(pattern) ? pattern : "";
         for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
             ::setenv(var, (root_ + "/" + var).c_str(), 1);
+        // No system-wide registration of this machine takes part.
+        ::setenv("XDG_DATA_DIRS", (root_ + "/no-system").c_str(), 1);
     }
     ~PrivateHome() {
         std::error_code ec;

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QDir>
+#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -196,10 +198,12 @@ QImage ToolboxBitmap() {
     return image;
 }
 
-QImage Icon32() {
-    QImage image(32, 32, QImage::Format_ARGB32);
+// The program's icon at `size` pixels: drawn on a 32-unit grid, scaled.
+QImage Icon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
+    p.scale(size / 32.0, size / 32.0);
     p.setRenderHint(QPainter::Antialiasing, true);
     QLinearGradient body(0, 0, 0, 32);
     body.setColorAt(0, QColor(0x3A, 0x4E, 0x64));
@@ -207,7 +211,7 @@ QImage Icon32() {
     p.setPen(QPen(QColor(0x8A, 0xA4, 0xBE), 1));
     p.setBrush(body);
     p.drawRoundedRect(QRectF(1.5, 3.5, 29, 25), 4, 4);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::Antialiasing, size > 32);
     DrawScreen(p, QRectF(4, 6, 20, 19), 1.3);
     // Two knobs beside the screen.
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -219,6 +223,48 @@ QImage Icon32() {
     p.drawEllipse(QRectF(26.5, 22.5, 2, 2));
     p.end();
     return image;
+}
+
+// The same icon as scalable vector graphics, from the same geometry.
+QString IconSvg() {
+    const QRectF area(4, 6, 20, 19);
+    QString grid;
+    for (int i = 1; i < 8; ++i) {
+        const double x = area.left() + area.width() * i / 8.0;
+        grid += QString("M%1 %2V%3").arg(x).arg(area.top()).arg(area.bottom());
+    }
+    for (int i = 1; i < 6; ++i) {
+        const double y = area.top() + area.height() * i / 6.0;
+        grid += QString("M%1 %2H%3").arg(area.left()).arg(y).arg(area.right());
+    }
+    QString sine, square;
+    const int steps = 80;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const double x = area.left() + t * area.width();
+        const double ys =
+            area.top() + area.height() * (0.32 - 0.2 * std::sin(t * 4 * std::numbers::pi));
+        const double phase = std::fmod(t * 3.0 + 0.1, 1.0);
+        const double yq = area.top() + area.height() * (phase < 0.5 ? 0.62 : 0.84);
+        sine += QString(i ? " %1,%2" : "%1,%2").arg(x, 0, 'f', 2).arg(ys, 0, 'f', 2);
+        square += QString(i ? " %1,%2" : "%1,%2").arg(x, 0, 'f', 2).arg(yq, 0, 'f', 2);
+    }
+    // clang-format off
+    return QString(R"svg(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
+  <defs><linearGradient id="body" x1="0" y1="0" x2="0" y2="32" gradientUnits="userSpaceOnUse">
+    <stop offset="0" stop-color="#3a4e64"/><stop offset="1" stop-color="#141e2a"/></linearGradient></defs>
+  <rect x="1.5" y="3.5" width="29" height="25" rx="4" fill="url(#body)" stroke="#8aa4be"/>
+  <rect x="4" y="6" width="20" height="19" fill="#000"/>
+  <path d="%1" stroke="#484848" stroke-width="1" fill="none"/>
+  <polyline points="%2" stroke="#00ff00" stroke-width="1.3" fill="none"/>
+  <polyline points="%3" stroke="#ff3030" stroke-width="1.3" fill="none"/>
+  <circle cx="27.5" cy="10" r="2" fill="#c8d4e0"/><circle cx="27.5" cy="17" r="2" fill="#c8d4e0"/>
+  <circle cx="27.5" cy="23.5" r="1" fill="#00ff00"/>
+</svg>
+)svg")
+        .arg(grid, sine, square);
+    // clang-format on
 }
 
 bool Save(const QImage &image, const QString &path) {
@@ -238,12 +284,23 @@ int main(int argc, char *argv[]) {
     }
     const QString appDir = QString::fromLocal8Bit(argv[1]);
     const QString controlDir = QString::fromLocal8Bit(argv[2]);
-    const QImage icon = Icon32();
+    const QImage icon = Icon(32);
     bool ok = Save(Splash(), appDir + "/splash.bmp");
     ok = Save(LogoSmall(), appDir + "/logo_small.bmp") && ok;
     ok = Save(icon, appDir + "/qdr615.png") && ok;
     ok = Save(ToolboxBitmap(), controlDir + "/toolbox.bmp") && ok;
     ok = Save(icon, controlDir + "/icon.png") && ok;
     ok = Save(icon, controlDir + "/icon.ico") && ok;
-    return ok ? 0 : 1;
+    // The desktop's icon theme sizes, and a scalable one.
+    const QString themeDir = appDir + "/icons/hicolor";
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QString("%1/%2x%2/apps").arg(themeDir).arg(size);
+        QDir().mkpath(folder);
+        ok = Save(Icon(size), folder + "/qdr615.png") && ok;
+    }
+    QDir().mkpath(themeDir + "/scalable/apps");
+    QFile svg(themeDir + "/scalable/apps/qdr615.svg");
+    const bool svgOk = svg.open(QIODevice::WriteOnly) && svg.write(IconSvg().toUtf8()) > 0;
+    std::printf("%s %s\n", svgOk ? "wrote" : "FAILED", qPrintable(svg.fileName()));
+    return ok && svgOk ? 0 : 1;
 }

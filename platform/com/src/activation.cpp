@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <string>
+
 #include "com/class_factory.h"
 #include "com/module_exports.h"
 #include "com/type_info.h"
@@ -15,28 +18,53 @@ Fn export_of(void *module, const char *name) {
     return reinterpret_cast<Fn>(::dlsym(module, name));
 }
 
+ActivationFailure &failure_of_this_thread() {
+    thread_local ActivationFailure failure;
+    return failure;
+}
+
+HResult fail(HResult hr, std::string module_path, std::string reason) {
+    failure_of_this_thread() = {std::move(module_path), std::move(reason)};
+    return hr;
+}
+
+std::string code_text(HResult hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
 }  // namespace
+
+const ActivationFailure &last_activation_failure() {
+    return failure_of_this_thread();
+}
 
 HResult create_instance(const Registry &registry, const Guid &clsid, const Guid &iid, void **out) {
     if (!out)
         return E_POINTER;
     *out = nullptr;
+    failure_of_this_thread() = {};
     const std::optional<ClassEntry> entry = registry.find_class(clsid);
     if (!entry)
-        return REGDB_E_CLASSNOTREG;
-    void *module = load_module(entry->module_path);
+        return fail(REGDB_E_CLASSNOTREG, {},
+                    "the class " + clsid.to_string() + " is not registered");
+    std::string reason;
+    void *module = load_module(entry->module_path, &reason);
     if (!module)
-        return CO_E_DLLNOTFOUND;
+        return fail(CO_E_DLLNOTFOUND, entry->module_path, reason);
     auto get_class_object = export_of<GetClassObjectFn>(module, "DllGetClassObject");
     if (!get_class_object)
-        return CO_E_ERRORINDLL;
+        return fail(CO_E_ERRORINDLL, entry->module_path, "the module has no DllGetClassObject");
     Ref<ClassFactory> factory;
     HResult hr = get_class_object(&clsid, &ClassFactory::iid, factory.put_void());
+    if (failed(hr) || !factory)
+        return fail(failed(hr) ? hr : E_FAIL, entry->module_path,
+                    "the module has no class object for it (" + code_text(hr) + ")");
+    hr = factory->create_instance(nullptr, iid, out);
     if (failed(hr))
-        return hr;
-    if (!factory)
-        return E_FAIL;
-    return factory->create_instance(nullptr, iid, out);
+        return fail(hr, entry->module_path, "its class object failed (" + code_text(hr) + ")");
+    return hr;
 }
 
 HResult create_instance(const Registry &registry, std::string_view progid, const Guid &iid,
@@ -46,7 +74,7 @@ HResult create_instance(const Registry &registry, std::string_view progid, const
     *out = nullptr;
     const std::optional<Guid> clsid = registry.class_of_progid(progid);
     if (!clsid)
-        return CO_E_CLASSSTRING;
+        return fail(CO_E_CLASSSTRING, {}, "\"" + std::string(progid) + "\" is not registered");
     return create_instance(registry, *clsid, iid, out);
 }
 

@@ -2,6 +2,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "com/module_exports.h"
 #include "temp_home.h"
 #include "test_component.h"
@@ -174,6 +176,44 @@ TEST_F(ActivationTest, UnwritableRegistryRegistersNoClass) {
     EXPECT_FALSE(registry.find_class(kClsid));
     EXPECT_FALSE(registry.class_of_progid(kProgId));
     EXPECT_TRUE(folder_entries(home.folder()).empty());
+}
+
+TEST_F(ActivationTest, AFailureNamesTheModuleAndTheLoadersReason) {
+    const std::string missing = (home.root() / "gone" / "module.so").string();
+    const std::string not_a_module = (home.root() / "text.so").string();
+    std::ofstream(not_a_module) << std::string(256, 'x');  // long enough to be read as a header
+    struct Case {
+        const char *name;
+        std::string module;  // registered for the class; empty: not registered
+        HResult expected;
+        std::string reason_part;
+    };
+    const Case cases[] = {
+        {"not registered", "", REGDB_E_CLASSNOTREG, "is not registered"},
+        {"missing module", missing, CO_E_DLLNOTFOUND, "No such file or directory"},
+        {"not a module", not_a_module, CO_E_DLLNOTFOUND, "ELF"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(registry.unregister_class(kClsid), S_OK);
+        if (!c.module.empty()) {
+            ASSERT_EQ(registry.register_class({kClsid, c.module, "Apartment", 0, 0, "G"}), S_OK);
+        }
+        HResult hr = S_OK;
+        EXPECT_FALSE(create<Dispatch>(registry, kClsid, &hr));
+        EXPECT_EQ(hr, c.expected);
+        const ActivationFailure &failure = last_activation_failure();
+        EXPECT_EQ(failure.module_path, c.module);
+        EXPECT_NE(failure.reason.find(c.reason_part), std::string::npos) << failure.reason;
+        EXPECT_FALSE(failure.reason.starts_with("/")) << "the path is not repeated in the reason";
+    }
+    // A success leaves no failure behind.
+    ASSERT_EQ(module.register_server(), S_OK);
+    HResult hr = E_FAIL;
+    EXPECT_TRUE(create<Dispatch>(registry, kClsid, &hr));
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_TRUE(last_activation_failure().module_path.empty());
+    EXPECT_TRUE(last_activation_failure().reason.empty());
 }
 
 }  // namespace

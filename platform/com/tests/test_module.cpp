@@ -34,7 +34,7 @@ extern "C" com::HResult DllCanUnloadNow() {
 }
 
 extern "C" com::HResult DllRegisterServer() {
-    com::Registry registry = com::Registry::per_user();
+    com::Registry registry = com::Registry::for_registration();
     const std::string path = own_path();
     if (com::failed(registry.register_type_library({com_test::kLibId, 1, 0, path, "GadgetLib"})))
         return com::SELFREG_E_TYPELIB;
@@ -45,7 +45,7 @@ extern "C" com::HResult DllRegisterServer() {
 }
 
 extern "C" com::HResult DllUnregisterServer() {
-    com::Registry registry = com::Registry::per_user();
+    com::Registry registry = com::Registry::for_registration();
     if (com::failed(registry.unregister_type_library(com_test::kLibId, 1, 0)))
         return com::SELFREG_E_TYPELIB;
     if (com::failed(registry.unregister_class(com_test::kClsid)))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "com/registry.h"
@@ -20,6 +21,14 @@ HResult create_instance(const Registry &registry, const Guid &clsid, const Guid 
 // Same, by programmatic id (CO_E_CLASSSTRING when the id is not registered).
 HResult create_instance(const Registry &registry, std::string_view progid, const Guid &iid,
                         void **out);
+
+// Why the last create_instance on this thread failed, for people: the module it tried (empty when
+// none was named) and the reason in words. Both empty after a success.
+struct ActivationFailure {
+    std::string module_path;
+    std::string reason;
+};
+const ActivationFailure &last_activation_failure();
 
 template <class T>
 Ref<T> create(const Registry &registry, const Guid &clsid, HResult *hr = nullptr) {
