@@ -3,9 +3,15 @@
 # against it. The simulator stops when this script ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "run-demo.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): run it in a desktop session." >&2
+    exit 1
+fi
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
+# The build registered the control in its own folder; a registration of the user's still wins.
+export XDG_DATA_DIRS="$PWD/build/default/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
 
 sim=build/default/bin/qdr615-sim
 "$sim" --port COM1 &

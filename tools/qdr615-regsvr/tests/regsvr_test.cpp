@@ -1,5 +1,6 @@
 // The registration tool, run as a separate process against a fresh data home.
 #include <dlfcn.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -16,6 +17,9 @@
 extern char **environ;
 
 namespace {
+
+// The class the test module registers.
+const com::Guid kGadget = *com::Guid::parse("{5A0C1E04-7D2B-4C11-9A41-0E6B11203301}");
 
 struct ToolRun {
     int exit_code = -1;
@@ -111,6 +115,58 @@ TEST_F(RegsvrTest, RefusesWhatItCannotRun) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     }
     EXPECT_FALSE(std::filesystem::exists(com::Registry::per_user_path()));
+}
+
+TEST_F(RegsvrTest, WritesASystemFolderOrAStagingRootWhenToldTo) {
+    char resolved[PATH_MAX];
+    ASSERT_TRUE(::realpath(COM_TEST_MODULE, resolved));
+    const std::filesystem::path module = resolved;
+    // A staging root holding the module where it will be installed.
+    const std::filesystem::path stage = root_ / "stage";
+    const std::filesystem::path installed = "/usr/lib/qdr615/" + module.filename().string();
+    std::filesystem::create_directories(stage / "usr/lib/qdr615");
+    std::filesystem::copy_file(module, stage / installed.relative_path());
+
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::filesystem::path registry;  // the file written
+        std::string recorded;            // the module path it records
+    };
+    const Case cases[] = {
+        {"system folder",
+         {"--system", (root_ / "share").string(), module.string()},
+         root_ / "share/qdr615/classes",
+         module.string()},
+        {"staging root",
+         {"--root", stage.string(), "--system", "/usr/share", installed.string()},
+         stage / "usr/share/qdr615/classes",
+         installed.string()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = run(c.args);
+        ASSERT_EQ(r.exit_code, 0) << r.out;
+        const auto entry = com::Registry(c.registry).find_class(kGadget);
+        ASSERT_TRUE(entry) << c.registry;
+        EXPECT_EQ(entry->module_path, c.recorded);
+        EXPECT_FALSE(std::filesystem::exists(com::Registry::per_user_path()))
+            << "the user's registry is left alone";
+        std::vector<std::string> remove = c.args;
+        remove.insert(remove.begin(), "-u");
+        EXPECT_EQ(run(remove).exit_code, 0);
+        EXPECT_FALSE(com::Registry(c.registry).find_class(kGadget));
+    }
+    for (const auto &args : std::vector<std::vector<std::string>>{
+             {"--root", stage.string(), installed.string()},  // no --system
+             {"--system", "relative", module.string()},
+             {"--system"},
+         }) {
+        EXPECT_EQ(run(args).exit_code, 2);
+    }
+    const ToolRun help = run({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("--system DATADIR"), std::string::npos) << help.out;
 }
 
 }  // namespace
