@@ -7,6 +7,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl1-mesa-dev
     xvfb xauth imagemagick x11-utils xdotool
+    fonts-liberation2
+    dpkg-dev fakeroot file help2man lintian appstream desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

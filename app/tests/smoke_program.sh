@@ -3,6 +3,7 @@
 # running as COM1 in a private home, the program started, Device -> Connect chosen from the
 # keyboard, and a screenshot checked for the window title and both traces.
 # Usage: smoke_program.sh QDR615 QDR615_SIM QDR615_REGSVR CONTROL_MODULE TRACE_PIXELS
+# (QDR615_REGSVR "-": register nothing, the registration on XDG_DATA_DIRS serves)
 # Exit 77 (skipped) when xvfb-run is not installed.
 set -euo pipefail
 
@@ -28,7 +29,7 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state
 
-"$regsvr" "$module" >/dev/null
+[ "$regsvr" = "-" ] || "$regsvr" "$module" >/dev/null
 "$sim" --port COM1 >"$home/sim.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -e "$XDG_CONFIG_HOME/qdr615/ports/com1" ] && break; sleep 0.1; done
