@@ -28,8 +28,12 @@ if(QDR615_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${QDR615_CCACHE})
 endif()
 
-# One test executable per *_test.cpp file in DIR, linked with the given libraries.
+# One test executable per *_test.cpp file in DIR, linked with the given libraries (none when
+# BUILD_TESTING is off).
 function(qdr615_add_tests dir)
+    if(NOT BUILD_TESTING)
+        return()
+    endif()
     file(GLOB _tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
     foreach(_src IN LISTS _tests)
         get_filename_component(_name ${_src} NAME_WE)
