@@ -65,7 +65,7 @@ for _ in $(seq "$wait_s"); do
     import -window root "$shot"
     if counts=$("$trace_pixels" "$shot" 500 "$before"); then
         echo "window \"$title\", traces: $counts"
-        [ -n "${QDR615_SMOKE_SHOT:-}" ] && cp "$shot" "$QDR615_SMOKE_SHOT"
+        [ -z "${QDR615_SMOKE_SHOT:-}" ] || import -window "$window" "$QDR615_SMOKE_SHOT"
         exit 0
     fi
 done
