@@ -36,7 +36,8 @@ void BM_IdOfName(benchmark::State &state) {
 }
 BENCHMARK(BM_IdOfName);
 
-// Lookup in a registry of state.range(0) classes (the file is read on every lookup).
+// Lookup in a registry of state.range(0) classes (parsed once; each lookup checks the file with
+// stat and searches the parsed entries).
 void BM_RegistryFindClass(benchmark::State &state) {
     std::string folder = (std::filesystem::temp_directory_path() / "com-bench-XXXXXX").string();
     if (!::mkdtemp(folder.data())) {
@@ -53,7 +54,7 @@ void BM_RegistryFindClass(benchmark::State &state) {
         benchmark::DoNotOptimize(registry.find_class(last));
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_RegistryFindClass)->Arg(2)->Arg(100);
+BENCHMARK(BM_RegistryFindClass)->Arg(2)->Arg(100)->Arg(1000);
 
 }  // namespace
 

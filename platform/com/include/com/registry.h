@@ -10,9 +10,9 @@
 // Format: UTF-8, one entry per line, fields separated by a tab; lines starting with '#' and
 // lines that do not parse are ignored by lookups:
 //
-//   class   {CLSID}  <module path>  <threading model>  <misc status>  <toolbox bitmap>  <user type
-//   name> progid  <programmatic id>  {CLSID} typelib {LIBID}  <major>.<minor>  <module path>
-//   <library name>
+//   class    {CLSID}  <module path>  <threading model>  <misc status>  <toolbox bitmap>  <name>
+//   progid   <programmatic id>  {CLSID}
+//   typelib  {LIBID}  <major>.<minor>  <module path>  <library name>
 //
 // Numbers are decimal. Module paths are absolute. No field may hold a tab or a line break.
 // A change touches only the lines of the ids it registers or removes (their old lines go, the
