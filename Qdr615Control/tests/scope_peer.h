@@ -116,6 +116,8 @@ public:
         for (const char *var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) {
             setenv(var, (root_ + "/" + var).c_str(), 1);
         }
+        // No system-wide registration of this machine takes part.
+        setenv("XDG_DATA_DIRS", (root_ + "/no-system").c_str(), 1);
     }
     ~PrivateHome() {
         std::error_code ignored;
