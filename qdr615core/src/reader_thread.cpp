@@ -12,6 +12,9 @@
 
 namespace {
 
+// The record whose reader runs on this thread, if any.
+thread_local const scope_device *t_reading = nullptr;
+
 enum class read_result { data, nothing, lost };
 
 read_result read_some(int fd, uint8_t *into, size_t room, size_t *got) {
@@ -20,6 +23,8 @@ read_result read_some(int fd, uint8_t *into, size_t room, size_t *got) {
         *got += static_cast<size_t>(n);
         return read_result::data;
     }
+    // The port is non-blocking: another reader of the same terminal may have
+    // taken what poll announced, which is "no data yet", not a lost link.
     if (n < 0 && (errno == EINTR || errno == EAGAIN))
         return read_result::nothing;
     return read_result::lost;  // end of file, EIO or any other failure
@@ -50,7 +55,12 @@ size_t read_chunk(int fd, uint8_t *chunk, bool *lost) {
 
 }  // namespace
 
+bool on_reader_thread_of(const scope_device *device) {
+    return device != nullptr && t_reading == device;
+}
+
 void reader_thread_main(scope_device *device) {
+    t_reading = device;
     intptr_t port = -1;
     const int stop = stop_event_fd(device->stop_event);
     if (stop < 0 || !handle_lookup(device->port, handle_kind::port, &port))

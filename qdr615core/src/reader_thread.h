@@ -16,3 +16,7 @@ inline constexpr int kReaderGapMs = 1;
 // chunk once, in order, to rx_append. Ends on the stop event or when the link
 // is lost (end of file, EIO, hang-up or error), without a word.
 void reader_thread_main(scope_device *device);
+
+// True on the reader thread of that record (disconnect cannot wait for the
+// thread it runs on).
+bool on_reader_thread_of(const scope_device *device);

@@ -100,7 +100,8 @@ int32_t qdr615_connect(scope_device *device, const char *port_name, struct msg_w
 }
 
 int32_t qdr615_disconnect(scope_device *device) {
-    if (device->connected == 0)
+    // On its own reader thread the join could never end: refuse, change nothing.
+    if (device->connected == 0 || on_reader_thread_of(device))
         return 0;
     stop_event_signal(device->stop_event);
     join_reader(device->reader_thread);

@@ -1,12 +1,14 @@
 #include "serial_port.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "port_name.h"
 
@@ -83,7 +85,7 @@ int serial_port_open(const char *name) {
         return -1;
     }
     const std::string path = resolve_port_path(name, user_config_home());
-    // Non-blocking so that opening never waits for carrier; cleared below.
+    // Non-blocking so that opening never waits for carrier, and kept so.
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
@@ -98,9 +100,6 @@ int serial_port_open(const char *name) {
     if (ioctl(fd, TIOCEXCL) != 0)
         return fail_and_close(fd, false);
     if (!apply_line_settings(fd) || !apply_modem_lines(fd))
-        return fail_and_close(fd, true);
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return fail_and_close(fd, true);
     return fd;
 }
@@ -123,16 +122,27 @@ bool serial_port_set_baud(int fd, int32_t baud) {
     return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
-bool serial_port_write(int fd, const uint8_t *bytes, size_t count) {
+bool serial_port_write(int fd, const uint8_t *bytes, size_t count, int timeout_ms) {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
     size_t done = 0;
     while (done < count) {
         const ssize_t n = write(fd, bytes + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
         }
-        done += static_cast<size_t>(n);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return false;
+        // Full: wait for room, but never longer than the deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            return false;
     }
     return true;
 }

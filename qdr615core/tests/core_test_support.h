@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <utility>
 #include <string>
 #include <thread>
@@ -100,6 +102,21 @@ public:
     const std::string &path() const { return path_; }
     int slave() const { return slave_; }
 
+    // Takes whatever the port has written so far, without waiting.
+    size_t drain() const {
+        size_t total = 0;
+        uint8_t buf[4096];
+        for (;;) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 0) != 1 || (p.revents & POLLIN) == 0)
+                return total;
+            const ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0)
+                return total;
+            total += static_cast<size_t>(n);
+        }
+    }
+
     void close_master() {
         if (master_ >= 0)
             close(master_);
@@ -152,6 +169,33 @@ inline size_t open_descriptors() {
 }
 inline size_t running_threads() {
     return count_entries("/proc/self/task");
+}
+
+// Runs call on a thread of its own. True when it returned within limit; if it
+// did not, unblock runs every 10 ms until it does (so the test can go on and
+// end cleanly) and the result is false: the call hung.
+template <typename Call, typename Unblock>
+bool returns_within(std::chrono::milliseconds limit, Call call, Unblock unblock) {
+    std::mutex lock;
+    std::condition_variable done_changed;
+    bool done = false;
+    std::thread runner([&] {
+        call();
+        std::lock_guard guard(lock);
+        done = true;
+        done_changed.notify_all();
+    });
+    std::unique_lock guard(lock);
+    const bool in_time = done_changed.wait_for(guard, limit, [&] { return done; });
+    while (!done) {
+        guard.unlock();
+        unblock();
+        guard.lock();
+        done_changed.wait_for(guard, std::chrono::milliseconds(10), [&] { return done; });
+    }
+    guard.unlock();
+    runner.join();
+    return in_time;
 }
 
 // Polls cond every millisecond for up to 5 s; true once it held.

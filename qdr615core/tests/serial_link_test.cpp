@@ -10,11 +10,16 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <atomic>
+
 #include "command_codes.h"
 #include "command_frame.h"
 #include "core_test_support.h"
+#include "handle_table.h"
 #include "qdr615core.h"
 #include "reader_thread.h"
+#include "serial_link.h"
+#include "serial_port.h"
 
 namespace {
 
@@ -318,6 +323,141 @@ TEST_F(SerialLink, BaudRateIsAppliedOnlyToAnOpenPortAndKnownRate) {
     }
     ASSERT_EQ(qdr615_disconnect(&device), 1);
     EXPECT_EQ(qdr615_set_baud_rate(&device, 57600), 0);  // stale port
+}
+
+// A window whose handler calls disconnect on the reader thread, against the
+// rule, and records what that call returned and left.
+struct self_disconnecting_window : msg_window {
+    scope_device *device = nullptr;
+    std::atomic<int> notifications{0};
+    std::atomic<int> result{-1};
+    std::atomic<int> connected_after{-1};
+
+    self_disconnecting_window() : msg_window{&self_disconnecting_window::on_send} {}
+
+    static intptr_t on_send(msg_window *window, uint32_t, uintptr_t, intptr_t) {
+        auto *self = static_cast<self_disconnecting_window *>(window);
+        self->result = qdr615_disconnect(self->device);
+        self->connected_after = self->device->connected;
+        ++self->notifications;
+        return 0;
+    }
+};
+
+TEST_F(SerialLink, DisconnectOnTheReaderThreadFailsAndChangesNothing) {
+    self_disconnecting_window rogue;
+    rogue.device = &device;
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &rogue), 1);
+    const qdr615_handle port = device.port;
+    const qdr615_handle reader = device.reader_thread;
+    ASSERT_TRUE(scope.send(timebase_echo(3)));
+    ASSERT_TRUE(core_test::eventually([&] { return rogue.notifications >= 1; }));
+    EXPECT_EQ(rogue.result, 0);
+    EXPECT_EQ(rogue.connected_after, 1);
+    EXPECT_EQ(device.port, port);
+    EXPECT_EQ(device.reader_thread, reader);
+    // The reader still runs: the next frame is decoded and notified.
+    ASSERT_TRUE(scope.send(timebase_echo(4)));
+    EXPECT_TRUE(core_test::eventually([&] { return rogue.notifications >= 2; }));
+    EXPECT_EQ(device.timebase, 4);
+    EXPECT_EQ(qdr615_disconnect(&device), 1);
+}
+
+TEST_F(SerialLink, PortStaysNonBlockingSoAStolenChunkCannotHoldDisconnect) {
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
+    intptr_t fd = -1;
+    ASSERT_TRUE(handle_lookup(device.port, handle_kind::port, &fd));
+    const int flags = fcntl(static_cast<int>(fd), F_GETFL);
+    ASSERT_GE(flags, 0);
+    EXPECT_NE(flags & O_NONBLOCK, 0);
+
+    // Another reader of the same terminal takes bytes the reader's poll saw.
+    std::atomic<bool> stealing{true};
+    std::thread thief([&] {
+        uint8_t byte;
+        while (stealing) {
+            pollfd p{scope.slave(), POLLIN, 0};
+            if (poll(&p, 1, 1) == 1) [[maybe_unused]]
+                const ssize_t n = read(scope.slave(), &byte, 1);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(scope.send({0x55}));
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    stealing = false;
+    thief.join();
+    EXPECT_TRUE(core_test::returns_within(
+        std::chrono::seconds(5), [&] { EXPECT_EQ(qdr615_disconnect(&device), 1); },
+        [&] { scope.send({0x55}); }));
+}
+
+TEST_F(SerialLink, WritesToAPeerThatStopsReadingGiveUpAndTraceNothing) {
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), nullptr), 1);
+    const command_frame beep = build_command_frame(TX_COMMAND_BEEP, 0, 0);
+    // The peer never reads: frames pile up until the terminal takes no more.
+    size_t written = 0;
+    bool refused = false;
+    const bool returned = core_test::returns_within(
+        std::chrono::seconds(10),
+        [&] {
+            while (written < 200000 && !refused) {
+                if (write_port(device.port, beep.data(), beep.size()) == 0) {
+                    refused = true;
+                } else {
+                    ++written;
+                }
+            }
+        },
+        [&] { scope.drain(); });
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(refused);
+    EXPECT_GT(written, 0u);
+
+    // A command meets the same full line: it fails, so nothing is traced.
+    const size_t traced = home.trace_lines().size();
+    qdr615_cmd_beep(device.port);
+    EXPECT_EQ(home.trace_lines().size(), traced);
+
+    // Once the peer reads again, commands go out again.
+    scope.drain();
+    qdr615_cmd_beep(device.port);
+    EXPECT_EQ(home.trace_lines().size(), traced + 1);
+    EXPECT_EQ(qdr615_disconnect(&device), 1);
+}
+
+TEST_F(SerialLink, ReaderThatCannotStartFailsTheConnectAndFreesThePort) {
+    const size_t fds_before = core_test::open_descriptors();
+    const size_t threads_before = core_test::running_threads();
+    // Fill the handle table, then free one slot: the port gets it, the
+    // reader thread gets none.
+    std::vector<qdr615_handle> taken;
+    for (;;) {
+        const qdr615_handle h = handle_insert(handle_kind::port, -1);
+        if (h == QDR615_INVALID_HANDLE)
+            break;
+        taken.push_back(h);
+    }
+    ASSERT_FALSE(taken.empty());
+    intptr_t ignored;
+    ASSERT_TRUE(handle_remove(taken.back(), handle_kind::port, &ignored));
+    taken.pop_back();
+
+    EXPECT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 0);
+    EXPECT_EQ(device.connected, 0);
+    EXPECT_EQ(qdr615_disconnect(&device), 0);
+    EXPECT_EQ(core_test::open_descriptors(), fds_before);
+    EXPECT_EQ(core_test::running_threads(), threads_before);
+    EXPECT_EQ(exclusive_flag(scope.slave()), 0);
+    qdr615_cmd_beep(device.port);  // the closed port's handle writes nothing
+    EXPECT_TRUE(scope.receive(6).empty());
+
+    for (const qdr615_handle h : taken)
+        handle_remove(h, handle_kind::port, &ignored);
+    // The port's lock went with it: the next connect gets the port.
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
+    ASSERT_TRUE(scope.send(timebase_echo(6)));
+    EXPECT_EQ(window.wait_for(1), std::vector<int32_t>{6});
 }
 
 }  // namespace
