@@ -10,11 +10,20 @@
  * ------------------
  * - qdr615_init, qdr615_shutdown, qdr615_connect, qdr615_disconnect and
  *   qdr615_set_baud_rate run on the caller's thread, one at a time per record.
- *   qdr615_disconnect must not be called on the reader thread.
+ *   qdr615_disconnect must not be called on the record's reader thread (from
+ *   a notification handler run there): it then returns 0 and changes nothing.
  * - Command exports (qdr615_cmd_*) take the value of the record's port field,
- *   run on the caller's thread and block it until the 6-byte frame is written.
- *   A port value that is stale (its connection was closed) or invalid writes
- *   nothing and traces nothing; it never reaches another open object.
+ *   run on the caller's thread and block it until the 6-byte frame is written,
+ *   at most about 300 ms: a peer that takes nothing for that long fails the
+ *   write, like a stale or invalid port value, which writes nothing and
+ *   traces nothing and never reaches another open object.
+ * - "COMn" names the link ${XDG_CONFIG_HOME:-~/.config}/qdr615/ports/comN when
+ *   it exists, else /dev/ttyS{n-1}. A link with comN.lock beside it belongs
+ *   to a simulator and is used only while that simulator holds the lock;
+ *   connecting through a stale one fails.
+ * - The debug trace ${XDG_STATE_HOME:-~/.local/state}/qdr615/qdr615dbg.log is
+ *   opened without blocking and written only when it is a regular file; past
+ *   4 MB it becomes qdr615dbg.log.1 and a new file starts.
  * - From connect to disconnect the reader thread is the only writer of the
  *   mirrored fields (both channel_state blocks, hold .. trigger_upper_limit)
  *   and of the stream block. After each decoded frame it sends the record's

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -41,17 +42,50 @@ void make_folders(char *path) {
     mkdir(path, 0700);
 }
 
-int open_trace(char (&folder)[PATH_MAX]) {
+constexpr int kTraceFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+// The descriptor when what it opened is a regular file, else -1 (closed).
+int regular_only(int fd, struct stat *st) {
+    if (fd >= 0 && (fstat(fd, st) != 0 || !S_ISREG(st->st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Past the limit the file becomes the previous one and a new file starts.
+// Only one thread moves files, and only the file it measured.
+int start_new_file(int fd, const char *file, const struct stat &measured, struct stat *st) {
+    static std::mutex moving;
+    {
+        std::lock_guard guard(moving);
+        struct stat now;
+        if (lstat(file, &now) == 0 && now.st_dev == measured.st_dev &&
+            now.st_ino == measured.st_ino) {
+            char previous[PATH_MAX];
+            const int n = std::snprintf(previous, sizeof previous, "%s.1", file);
+            if (n > 0 && static_cast<size_t>(n) < sizeof previous)
+                rename(file, previous);
+        }
+    }
+    close(fd);
+    return regular_only(open(file, kTraceFlags, 0600), st);
+}
+
+int open_trace(char (&folder)[PATH_MAX], uint64_t limit) {
     char file[PATH_MAX];
     const int n = std::snprintf(file, sizeof file, "%s/qdr615dbg.log", folder);
     if (n < 0 || static_cast<size_t>(n) >= sizeof file)
         return -1;
-    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
-    int fd = open(file, kFlags, 0600);
+    int fd = open(file, kTraceFlags, 0600);
     if (fd < 0 && errno == ENOENT) {
         make_folders(folder);
-        fd = open(file, kFlags, 0600);
+        fd = open(file, kTraceFlags, 0600);
     }
+    struct stat st;
+    fd = regular_only(fd, &st);
+    if (fd >= 0 && static_cast<uint64_t>(st.st_size) >= limit)
+        fd = start_new_file(fd, file, st, &st);
     return fd;
 }
 
@@ -70,10 +104,14 @@ size_t format_line(char (&line)[256], const char *format, const char *name) {
 }  // namespace
 
 void debug_trace(const char *format, const char *name) {
+    debug_trace_limited(format, name, kTraceLimitBytes);
+}
+
+void debug_trace_limited(const char *format, const char *name, uint64_t limit_bytes) {
     char folder[PATH_MAX];
     if (!trace_folder(folder))
         return;
-    const int fd = open_trace(folder);
+    const int fd = open_trace(folder, limit_bytes);
     if (fd < 0)
         return;
     char line[256];

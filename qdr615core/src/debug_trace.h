@@ -7,9 +7,17 @@
 inline constexpr const char kTraceSent[] = "SENT - %s\n";
 inline constexpr const char kTraceReceived[] = "RECEIVED - %s\n";
 
+// Size past which the trace starts a new file, keeping one previous file
+// (qdr615dbg.log.1): the trace is for diagnosis and must not fill the disk.
+inline constexpr uint64_t kTraceLimitBytes = 4u << 20;
+
 // Appends format with name in place of %s to the trace file as one write.
-// Fails silently when the file cannot be opened.
+// Fails silently when the file cannot be opened. Only a regular file is
+// written, and opening never blocks (a FIFO in its place is left alone).
 void debug_trace(const char *format, const char *name);
+
+// debug_trace with another size limit.
+void debug_trace_limited(const char *format, const char *name, uint64_t limit_bytes);
 
 // The scope protocol's name of a command code 0..49, or "UNKNOWN" beyond.
 const char *command_name(uint32_t code);

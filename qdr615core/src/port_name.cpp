@@ -1,7 +1,11 @@
 #include "port_name.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +31,19 @@ uint64_t com_number(const std::string &name) {
     return n;
 }
 
+// A link with a lock file beside it belongs to a simulator and counts only
+// while that simulator runs, that is while it holds the lock (flock). A link
+// without one is the user's own port map.
+bool link_usable(const std::string &link) {
+    const int fd = open((link + ".lock").c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == ENOENT;
+    // Only a shared try: it fails exactly when an owner holds its lock.
+    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);  // releases the try lock if it was granted
+    return held;
+}
+
 }  // namespace
 
 std::string resolve_port_path(const std::string &name, const std::string &config_home) {
@@ -39,7 +56,7 @@ std::string resolve_port_path(const std::string &name, const std::string &config
         // The entry itself counts: a dangling link fails the open instead of
         // quietly falling back to a real serial port.
         if (lstat(link.c_str(), &st) == 0)
-            return link;
+            return link_usable(link) ? link : std::string();
     }
     return "/dev/ttyS" + std::to_string(n - 1);
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <mutex>
 
 #include "core_test_support.h"
 #include "debug_trace.h"
@@ -100,6 +101,59 @@ TEST(DebugTrace, LinesOfTwoThreadsStayWhole) {
         {"RECEIVED - TX_COMMAND_SET_TRIG_LEVEL", kLines},
     };
     EXPECT_EQ(seen, expected);
+}
+
+TEST(DebugTrace, AFifoInPlaceOfTheFileNeitherBlocksNorIsWritten) {
+    core_test::isolated_home home;
+    std::filesystem::create_directories(home.state() + "/qdr615");
+    ASSERT_EQ(mkfifo(home.trace_file().c_str(), 0600), 0);
+    // Nobody reads the FIFO: opening it for writing must not wait for one.
+    // (A call that hangs is freed by a reader that stays until it returned.)
+    int rescuer = -1;
+    EXPECT_TRUE(core_test::returns_within(
+        std::chrono::seconds(5), [] { debug_trace(kTraceSent, "TX_COMMAND_BEEP"); },
+        [&] {
+            if (rescuer < 0)
+                rescuer = open(home.trace_file().c_str(), O_RDONLY | O_NONBLOCK);
+        }));
+    if (rescuer >= 0)
+        close(rescuer);
+
+    // With a reader in place the open would succeed; still nothing is written.
+    const int reader = open(home.trace_file().c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    debug_trace(kTraceReceived, "TX_COMMAND_HOLD_ON");
+    char buf[64];
+    EXPECT_LE(read(reader, buf, sizeof buf), 0);  // empty: end or EAGAIN
+    close(reader);
+}
+
+TEST(DebugTrace, PastItsLimitTheFileStartsAnewKeepingOnePrevious) {
+    core_test::isolated_home home;
+    const std::string line = "SENT - TX_COMMAND_BEEP\n";
+    constexpr uint64_t kLimit = 10 * 23;  // ten lines of 23 bytes
+    const std::string previous = home.trace_file() + ".1";
+    for (int i = 0; i < 10; ++i)
+        debug_trace_limited(kTraceSent, "TX_COMMAND_BEEP", kLimit);
+    EXPECT_EQ(std::filesystem::file_size(home.trace_file()), kLimit);
+    EXPECT_FALSE(std::filesystem::exists(previous));
+
+    // The eleventh line starts a new file; the full one becomes the previous.
+    debug_trace_limited(kTraceReceived, "TX_COMMAND_HOLD_ON", kLimit);
+    EXPECT_EQ(home.trace_lines(), std::vector<std::string>{"RECEIVED - TX_COMMAND_HOLD_ON"});
+    EXPECT_EQ(std::filesystem::file_size(previous), kLimit);
+
+    // However long it runs, at most two files of about the limit remain.
+    for (int i = 0; i < 1000; ++i)
+        debug_trace_limited(kTraceSent, "TX_COMMAND_BEEP", kLimit);
+    EXPECT_LE(std::filesystem::file_size(home.trace_file()), kLimit);
+    EXPECT_EQ(std::filesystem::file_size(previous), kLimit);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto &entry :
+         std::filesystem::directory_iterator(home.state() + "/qdr615"))
+        ++files;
+    EXPECT_EQ(files, 2u);
+    EXPECT_EQ(permissions(home.trace_file()), 0600u);
 }
 
 }  // namespace

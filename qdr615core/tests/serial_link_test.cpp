@@ -1,6 +1,7 @@
 // Connect, disconnect and the reader thread against a pseudo-terminal that
 // plays the scope.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -196,6 +197,34 @@ TEST_F(SerialLink, ComNameResolvesThroughTheUserLink) {
         EXPECT_EQ(scope.receive(6), (bytes{0x0F, 0x02, 0x00, 0x00, 0xEF, 0x04}));
         EXPECT_EQ(qdr615_disconnect(&device), 1);
     }
+}
+
+TEST_F(SerialLink, LinkLeftByAGoneSimulatorIsNotFollowed) {
+    // The terminal the stale link now points at belongs to someone else.
+    const std::string link = home.config() + "/qdr615/ports/com8";
+    std::filesystem::create_directories(home.config() + "/qdr615/ports");
+    std::filesystem::create_symlink(scope.path(), link);
+    const int lock = open((link + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    termios before;
+    ASSERT_EQ(tcgetattr(scope.slave(), &before), 0);
+
+    EXPECT_EQ(qdr615_connect(&device, "COM8", &window), 0);
+    EXPECT_EQ(device.connected, 0);
+    termios after;
+    ASSERT_EQ(tcgetattr(scope.slave(), &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    EXPECT_EQ(exclusive_flag(scope.slave()), 0);
+
+    // While a simulator holds the lock, the link is its terminal.
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(qdr615_connect(&device, "COM8", &window), 1);
+    EXPECT_EQ(qdr615_disconnect(&device), 1);
+    close(lock);
 }
 
 TEST_F(SerialLink, ReconnectedRecordReceivesAgainAndKeepsItsMirror) {

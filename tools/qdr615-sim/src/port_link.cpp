@@ -51,6 +51,20 @@ bool same_file(int fd, const std::string &path) {
            by_fd.st_dev == by_path.st_dev && by_fd.st_ino == by_path.st_ino;
 }
 
+// The owner's lock. A program resolving the link may hold a shared try lock
+// for an instant to see whether the owner runs: that is not an owner, so a
+// busy lock is tried for a little while before it counts as held.
+bool take_lock(int fd) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK)
+            return false;
+        ::usleep(1000);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<PseudoTerminal> open_pseudo_terminal() {
@@ -117,7 +131,7 @@ std::optional<LinkRegistration> LinkRegistration::claim(const std::string &link_
             error = "cannot open " + lock_path + ": " + std::strerror(errno);
             return std::nullopt;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (!take_lock(fd)) {
             error = link_path + " belongs to a running simulator (pid " + read_pid(fd) +
                     "); stop it or choose another port";
             ::close(fd);
