@@ -102,6 +102,18 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
 
     Simulator simulator(std::move(*terminal), config, log);
+    // A client that died holding the terminal exclusively can leave it barred
+    // to normal users; the simulator then moves to a fresh one.
+    simulator.on_terminal_replaced([&registration](const std::string &path) {
+        std::string why;
+        if (!registration->retarget(path, why)) {
+            std::fprintf(stderr, "qdr615-sim: %s\n", why.c_str());
+            return false;
+        }
+        std::printf("qdr615-sim: scope now on %s (the last client left it locked)\n", path.c_str());
+        std::fflush(stdout);
+        return true;
+    });
     const bool ok = simulator.run(g_stop_pipe[0]);
     return ok ? 0 : 1;
 }

@@ -173,6 +173,19 @@ std::optional<LinkRegistration> LinkRegistration::claim(const std::string &link_
     return std::nullopt;
 }
 
+bool LinkRegistration::retarget(const std::string &target, std::string &error) {
+    const std::string temp = link_path_ + ".new." + std::to_string(::getpid());
+    ::unlink(temp.c_str());
+    if (::symlink(target.c_str(), temp.c_str()) != 0 ||
+        ::rename(temp.c_str(), link_path_.c_str()) != 0) {
+        error = "cannot point " + link_path_ + " at " + target + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    target_ = target;
+    return true;
+}
+
 LinkRegistration::LinkRegistration(std::string link_path, std::string target, int lock_fd)
     : link_path_(std::move(link_path)), target_(std::move(target)), lock_fd_(lock_fd) {}
 

@@ -39,6 +39,9 @@ public:
 
     const std::string &link_path() const { return link_path_; }
 
+    // Points the link at another target in one step (nobody sees it missing).
+    bool retarget(const std::string &target, std::string &error);
+
 private:
     LinkRegistration(std::string link_path, std::string target, int lock_fd);
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,6 +23,9 @@ constexpr double kRetryTrace = 0.020;
 // How often a missing client is looked for: a master without a slave open
 // reports a hang-up at once, so it cannot be waited on.
 constexpr double kClientPoll = 0.005;
+// How often an idle simulator makes sure its terminal is open to the next
+// client.
+constexpr double kTerminalCheck = 0.100;
 
 double monotonic_seconds() {
     timespec t{};
@@ -36,6 +40,12 @@ timespec to_timespec(double seconds) {
     t.tv_sec = static_cast<time_t>(seconds);
     t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
     return t;
+}
+
+// No client holds the device open.
+bool master_hung_up(int master) {
+    pollfd probe{master, 0, 0};
+    return ::poll(&probe, 1, 0) == 1 && (probe.revents & POLLHUP) != 0;
 }
 
 }  // namespace
@@ -56,15 +66,39 @@ double Simulator::now() const {
     return monotonic_seconds() - epoch_;
 }
 
-void Simulator::drop_slave_input() {
+void Simulator::release_terminal() {
     // Bytes written to the master wait in the slave's input queue even after
-    // the client closed it; flushing the master does not reach them.
+    // the client closed it: drop them (they were meant for the gone client).
+    // A client that vanished without clearing its exclusive flag leaves it on
+    // the slave while the master is open; clear it so the next one gets in.
     const int fd = ::open(terminal_.slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
-        ::tcflush(fd, TCIOFLUSH);
+        ::ioctl(fd, TIOCNXCL);
+        ::tcflush(fd, TCIFLUSH);
         ::close(fd);
+        return;
     }
-    ::tcflush(terminal_.master, TCIFLUSH);
+    // Refused by that flag (only root may pass it) while no client is there:
+    // only a fresh pseudo-terminal lets a normal user in again.
+    if (errno == EBUSY && master_hung_up(terminal_.master))
+        replace_terminal();
+}
+
+void Simulator::replace_terminal() {
+    if (!publish_)
+        return;
+    auto fresh = open_pseudo_terminal();
+    if (!fresh) {
+        std::fprintf(stderr, "qdr615-sim: cannot open a new pseudo-terminal: %s\n",
+                     std::strerror(errno));
+        return;
+    }
+    if (!publish_(fresh->slave_path)) {
+        ::close(fresh->master);
+        return;
+    }
+    ::close(terminal_.master);
+    terminal_ = std::move(*fresh);
 }
 
 void Simulator::client_gone() {
@@ -73,24 +107,28 @@ void Simulator::client_gone() {
     front_written_ = 0;
     reader_.clear();
     pacer_.reset();
-    drop_slave_input();
+    release_terminal();
 }
 
-void Simulator::handle_input() {
+size_t Simulator::read_commands(bool *gone) {
     uint8_t buf[512];
+    size_t total = 0;
     for (;;) {
         const ssize_t n = ::read(terminal_.master, buf, sizeof buf);
         if (n > 0) {
             reader_.feed(std::span<const uint8_t>(buf, static_cast<size_t>(n)));
+            total += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno == EAGAIN)
-            break;
-        client_gone();  // EIO or end: the last client closed the device
-        return;
+        // EIO or end: the last client closed the device (after all it wrote).
+        *gone = !(n < 0 && errno == EAGAIN);
+        return total;
     }
+}
+
+void Simulator::answer_commands() {
     while (auto item = reader_.next()) {
         if (!item->valid) {
             log_.line(frame_log_text("drop", item->bytes, item->reason));
@@ -136,6 +174,9 @@ bool Simulator::write_output(double now_s) {
             if (errno == EAGAIN)
                 return true;
             if (errno == EIO) {
+                bool gone = true;
+                read_commands(&gone);  // what it wrote before it went still counts
+                answer_commands();
                 client_gone();
                 return true;
             }
@@ -182,19 +223,34 @@ bool Simulator::run(int stop_fd) {
         }
         if (fds[0].revents != 0)
             return true;
+        bool gone = false;
         if (!client_) {
-            pollfd probe{terminal_.master, POLLIN, 0};
-            if (::poll(&probe, 1, 0) < 0 || (probe.revents & POLLHUP))
+            // A client may have come, written and gone between two looks:
+            // what it wrote still counts, its answers go nowhere.
+            const bool hung_up = master_hung_up(terminal_.master);
+            const size_t got = read_commands(&gone);
+            answer_commands();
+            if (hung_up) {
+                // A client too quick to be seen may also have left the
+                // terminal locked: look now and then, not only after a client.
+                if (got > 0 || now_s >= next_terminal_check_) {
+                    client_gone();
+                    next_terminal_check_ = now_s + kTerminalCheck;
+                }
                 continue;
+            }
             client_ = true;
             next_trace_attempt_ = 0;
-        } else if (fds[1].revents & (POLLHUP | POLLERR)) {
+        } else {
+            // On a hang-up, first take what the client wrote before it went.
+            read_commands(&gone);
+            answer_commands();
+            gone = gone || (fds[1].revents & (POLLHUP | POLLERR)) != 0;
+        }
+        if (gone) {
             client_gone();  // the last client closed the device
             continue;
         }
-        handle_input();
-        if (!client_)
-            continue;
         now_s = now();
         queue_sample_frame(now_s);
         if (!write_output(now_s))

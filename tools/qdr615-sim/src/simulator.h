@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,22 @@ public:
     // the pseudo-terminal (message on standard error).
     bool run(int stop_fd);
 
+    // Called with the new device path when the simulator had to replace its
+    // pseudo-terminal; false refuses the new one (the old one stays). Without
+    // it the terminal is never replaced.
+    void on_terminal_replaced(std::function<bool(const std::string &)> publish) {
+        publish_ = std::move(publish);
+    }
+
 private:
     double now() const;
     void client_gone();
-    void drop_slave_input();
-    void handle_input();
+    void release_terminal();
+    void replace_terminal();
+    // Feeds what the client wrote to the command reader; *gone when the
+    // device reported that its last client closed it. Returns bytes read.
+    size_t read_commands(bool *gone);
+    void answer_commands();
     void queue_sample_frame(double now_s);
     bool write_output(double now_s);
     // Poll time-out in seconds until the next thing to do; negative: none.
@@ -61,6 +73,8 @@ private:
     bool client_ = false;
     double next_trace_attempt_ = 0;
     double epoch_ = 0;
+    double next_terminal_check_ = 0;
+    std::function<bool(const std::string &)> publish_;
 };
 
 }  // namespace qdr615sim

@@ -1,5 +1,9 @@
 // The device library against the simulated scope, by COM name, end to end.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -259,6 +263,83 @@ TEST_F(SimE2E, ManyConnectStreamDisconnectCyclesLeaveNothingBehind) {
     }
     EXPECT_EQ(open_descriptors(), fds);
     EXPECT_EQ(threads(), thread_count);
+}
+
+// The checks of a simulator and its clients all run by a normal user (root
+// ignores a terminal's exclusive flag); each failed step has its own code.
+int client_dies_while_connected_then_others_get_in(int linger_ms) {
+    SimProcess sim({"--port", "COM1"});
+    if (!sim.ready())
+        return 10;
+    // A client that dies while connected: it never clears its exclusive flag.
+    const pid_t victim = ::fork();
+    if (victim == 0) {
+        scope_device d{};
+        if (qdr615_init(&d) == 0 || qdr615_connect(&d, "COM1", nullptr) != 1)
+            _exit(1);
+        qdr615_cmd_req_settings(d.port);
+        std::this_thread::sleep_for(std::chrono::milliseconds(linger_ms));
+        _exit(0);
+    }
+    int status = 0;
+    if (::waitpid(victim, &status, 0) != victim || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 11;
+    // A later program gets in once the simulator has seen the hang-up.
+    scope_device device{};
+    if (qdr615_init(&device) == 0)
+        return 12;
+    RecordingWindow window;
+    bool in = false;
+    for (int i = 0; i < 150 && !in; ++i) {
+        in = qdr615_connect(&device, "COM1", &window.window) == 1;
+        if (!in)
+            std::this_thread::sleep_for(20ms);
+    }
+    if (!in)
+        return 13;
+    qdr615_cmd_req_settings(device.port);
+    if (!window.wait_for([](auto &w) { return w.settings >= 1; }))
+        return 14;
+    // While it is connected, a second program is refused.
+    const pid_t second = ::fork();
+    if (second == 0) {
+        scope_device d{};
+        _exit(qdr615_init(&d) != 0 && qdr615_connect(&d, "COM1", nullptr) == 0 ? 0 : 1);
+    }
+    if (::waitpid(second, &status, 0) != second || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 15;
+    // A normal disconnect frees the port for the next connect at once.
+    if (qdr615_disconnect(&device) == 0 || qdr615_connect(&device, "COM1", nullptr) != 1)
+        return 16;
+    qdr615_disconnect(&device);
+    qdr615_shutdown(&device);
+    return 0;
+}
+
+TEST(SimAsNormalUser, AClientThatDiesConnectedLocksNoOneOut) {
+    if (::getuid() == 0 && ::getpwuid(65534) == nullptr)
+        GTEST_SKIP() << "no user 65534 to run the simulator and its clients as";
+    PrivateHome home;
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chown(home.root().c_str(), 65534, 65534), 0);
+    }
+    // The dying client goes at once (the simulator may never see it) or
+    // after the simulator has taken it for its client.
+    for (const int linger_ms : {0, 100}) {
+        SCOPED_TRACE(linger_ms);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::getuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                _exit(120);
+            _exit(client_dies_while_connected_then_others_get_in(linger_ms));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        // 13: every later connect was refused (the terminal stayed locked).
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 TEST(SimProcessOptions, ALiveSimulatorKeepsItsName) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -203,6 +204,43 @@ TEST_F(SimulatorTest, NextClientStartsOnFreshFrames) {
     const Bytes settings = second.next_frame();
     ASSERT_EQ(settings.size(), kSettingsLength);
     EXPECT_EQ(settings[10] & 0x80, 0x80);
+}
+
+TEST_F(SimulatorTest, CommandsWrittenJustBeforeClosingCountBeforeTheNextClient) {
+    start();
+    {
+        Client setup(path_);
+        setup.send(kHoldOn);  // no sample frames: only answers reach a client
+        ASSERT_EQ(setup.next_reply(), echo(kHoldOn));
+    }
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const uint8_t lower = static_cast<uint8_t>(round);
+        const uint8_t upper = static_cast<uint8_t>(255 - round);
+        {
+            Client writer(path_);
+            writer.send(kWriteTrigLimits, lower, upper);
+        }  // closed at once
+        // Taken from the line although its sender is gone, before anyone new
+        // opens the device.
+        char seen[32];
+        std::snprintf(seen, sizeof seen, "recv 0F 2E %02X %02X", lower, upper);
+        bool logged = false;
+        for (int i = 0; i < 200 && !logged; ++i) {
+            logged = log_text().find(seen) != std::string::npos;
+            if (!logged)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(logged) << seen;
+        // The next client gets its own answer first, not the gone one's echo,
+        // and the limits are in it.
+        Client reader(path_);
+        reader.send(kReadSettings);
+        const Bytes settings = reader.next_frame();
+        ASSERT_EQ(settings.size(), kSettingsLength);
+        EXPECT_EQ(settings[17], lower);
+        EXPECT_EQ(settings[18], upper);
+    }
 }
 
 TEST_F(SimulatorTest, LogsFramesReceivedDroppedAndSent) {
