@@ -5,7 +5,8 @@
 //   <seconds> drop 11 22 33 no start byte
 //   <seconds> sent 0F 31 0C 00 00 ... TX_COMMAND_READ_SAMPLE_BUFFER 1543 bytes
 //
-// A sent frame is stamped when its last byte has been written.
+// A sent frame is stamped when its last byte has been written. The first
+// line, "<seconds> start qdr615-sim", shows at once that the log takes lines.
 #pragma once
 
 #include <cstdint>
@@ -28,15 +29,20 @@ public:
     FrameLog(const FrameLog &) = delete;
     FrameLog &operator=(const FrameLog &) = delete;
 
-    // Appends to `path` (created 0600). False with errno set when it cannot.
+    // Appends to `path` (created 0600) and writes the start line. False with
+    // errno set when it cannot open or write it.
     bool open(const std::string &path);
     bool is_open() const { return fd_ >= 0; }
 
     // Writes "<monotonic seconds> <text>\n" in one write; nothing when closed.
-    void line(const std::string &text);
+    // False when the line could not be written whole; the first such failure
+    // (and the first after lines were written again) is told on standard error.
+    bool line(const std::string &text);
 
 private:
     int fd_ = -1;
+    std::string path_;
+    bool failing_ = false;
 };
 
 }  // namespace qdr615sim

@@ -67,9 +67,9 @@ int main(int argc, char **argv) {
 
     FrameLog log;
     if (options.log_path && !log.open(*options.log_path)) {
-        std::fprintf(stderr, "qdr615-sim: cannot open log %s: %s\n", options.log_path->c_str(),
+        std::fprintf(stderr, "qdr615-sim: cannot use log %s: %s\n", options.log_path->c_str(),
                      std::strerror(errno));
-        return 1;
+        return 2;
     }
     auto terminal = open_pseudo_terminal();
     if (!terminal) {

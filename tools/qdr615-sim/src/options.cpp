@@ -18,12 +18,14 @@ char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// "ch1=sine,ch2=square", either part optional.
+// "ch1=sine,ch2=square", either part optional but not both, each at most once.
 bool parse_waves(std::string_view text, std::array<WaveShape, 2> &waves) {
-    while (!text.empty()) {
+    if (text.empty())
+        return false;
+    bool seen[2] = {false, false};
+    for (;;) {
         const size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
         const size_t eq = item.find('=');
         if (eq == std::string_view::npos)
             return false;
@@ -31,15 +33,15 @@ bool parse_waves(std::string_view text, std::array<WaveShape, 2> &waves) {
         const auto shape = parse_wave_shape(item.substr(eq + 1));
         if (!shape)
             return false;
-        if (key == "ch1") {
-            waves[0] = *shape;
-        } else if (key == "ch2") {
-            waves[1] = *shape;
-        } else {
+        const int channel = key == "ch1" ? 0 : key == "ch2" ? 1 : -1;
+        if (channel < 0 || seen[channel])
             return false;
-        }
+        seen[channel] = true;
+        waves[static_cast<size_t>(channel)] = *shape;
+        if (comma == std::string_view::npos)
+            return true;
+        text = text.substr(comma + 1);
     }
-    return true;
 }
 
 }  // namespace
@@ -58,6 +60,14 @@ std::optional<int> parse_com_name(std::string_view name) {
 ParsedOptions parse_options(const std::vector<std::string_view> &args) {
     ParsedOptions parsed;
     Options &o = parsed.options;
+    // Asked for help, the user gets it, whatever else the line holds.
+    for (const std::string_view arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            return parsed;
+        }
+    }
+    bool port_given = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         auto value = [&]() -> std::optional<std::string_view> {
@@ -75,6 +85,7 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args) {
             if (!n)
                 return {o, "--port needs a name COM1, COM2, ..."};
             o.com_number = *n;
+            port_given = true;
         } else if (arg == "--link") {
             const auto v = value();
             if (!v || v->empty())
@@ -101,6 +112,8 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args) {
             return {o, "unknown option " + std::string(arg) + " (see --help)"};
         }
     }
+    if (port_given && o.link)
+        return {o, "--port and --link exclude each other: give one"};
     return parsed;
 }
 
@@ -116,17 +129,24 @@ Options:
                   ${XDG_CONFIG_HOME:-~/.config}/qdr615/ports/comn, which
                   programs resolve when given the name COMn
   --link PATH     put the link at PATH instead and register no COM name
+                  (not together with --port)
   --unpaced       send as fast as the reader takes the bytes (benchmarks);
                   by default bytes leave at 5760 bytes/s (57600 baud, 8N1)
                   in writes of 16 bytes spread evenly
   --wave ch1=S,ch2=S
                   input signal shapes, S one of sine, square, triangle,
-                  sawtooth, dc (default ch1=sine,ch2=square)
+                  sawtooth, dc (default ch1=sine,ch2=square); either
+                  channel may be left out, none named twice
   --seed N        seed of the noise, for repeatable traces (default: new
                   each run)
   --log FILE      append one line per frame received, dropped or sent:
-                  monotonic time, recv/drop/sent, hex bytes, protocol name
-  --help          show this text
+                  monotonic time, recv/drop/sent, hex bytes, protocol name;
+                  a start line is written first, and a log that cannot be
+                  written stops the start (exit status 2)
+  --help          show this text (and do nothing else)
+
+Exit status: 0 after a stop by signal or --help, 2 for a command line or
+log file that is refused, 1 when the simulator cannot run.
 
 The link is replaced only when its owner is gone: a lock file LINK.lock
 beside it is held while the simulator runs. A link held by a running

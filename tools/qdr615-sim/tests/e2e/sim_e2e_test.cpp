@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -340,6 +341,47 @@ TEST(SimAsNormalUser, AClientThatDiesConnectedLocksNoOneOut) {
         // 13: every later connect was refused (the terminal stayed locked).
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
+}
+
+TEST(SimProcessOptions, SloppyCommandLinesAreRefusedAndHelpAlwaysHelps) {
+    PrivateHome home;
+    const std::string log = home.root() + "/frames.log";
+    struct line_case {
+        std::vector<std::string> args;
+        int status;
+        const char *says;  // in standard error, or in standard output for help
+    };
+    const line_case cases[] = {
+        {{"--wave", ""}, 2, "--wave"},
+        {{"--wave", "ch1=sine,ch1=dc"}, 2, "--wave"},
+        {{"--port", "COM3", "--link", home.root() + "/link"}, 2, "--link"},
+        {{"--port", "COM3", "--log", "/dev/full"}, 2, "/dev/full"},
+        {{"--port", "COM3", "--log", home.root() + "/no/such/folder/x.log"}, 2, "cannot use log"},
+        {{"--help", "--bogus"}, 0, "Usage: qdr615-sim"},
+        {{"--bogus", "--help"}, 0, "Usage: qdr615-sim"},
+        {{"--wave", "", "--help"}, 0, "Usage: qdr615-sim"},
+    };
+    for (const line_case &c : cases) {
+        std::string line;
+        for (const auto &a : c.args)
+            line += "'" + a + "' ";
+        SCOPED_TRACE(line);
+        const SimRun run = run_sim(c.args);
+        ASSERT_TRUE(run.ended) << "still running: " << run.out;
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const std::string &text = c.status == 0 ? run.out : run.err;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        if (c.status != 0) {
+            EXPECT_EQ(run.out.find("scope on"), std::string::npos) << run.out;
+        }
+    }
+    // A log that can be written gets its start line at once.
+    SimProcess sim({"--port", "COM3", "--log", log});
+    ASSERT_TRUE(sim.ready()) << sim.first_line();
+    std::ifstream in(log);
+    std::string first;
+    ASSERT_TRUE(std::getline(in, first));
+    EXPECT_NE(first.find(" start qdr615-sim"), std::string::npos) << first;
 }
 
 TEST(SimProcessOptions, ALiveSimulatorKeepsItsName) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qdr615core.h"
@@ -101,6 +102,67 @@ private:
     pid_t pid_ = -1;
     std::string first_line_;
 };
+
+// What one run of qdr615-sim that should end by itself left behind.
+struct SimRun {
+    bool ended = false;  // false: still running after the wait, then killed
+    int status = -1;     // exit status when it ended
+    std::string out, err;
+};
+
+// Runs qdr615-sim with args and waits up to `wait` for it to end.
+inline SimRun run_sim(const std::vector<std::string> &args,
+                      std::chrono::milliseconds wait = std::chrono::seconds(5)) {
+    SimRun run;
+    char out_name[] = "/tmp/qdr615sim-out-XXXXXX";
+    char err_name[] = "/tmp/qdr615sim-err-XXXXXX";
+    const int out = ::mkstemp(out_name);
+    const int err = ::mkstemp(err_name);
+    std::vector<std::string> all{QDR615_SIM_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execve(QDR615_SIM_PATH, argv.data(), environ);
+        ::_exit(127);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (pid > 0 && !run.ended) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            run.ended = true;
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    auto slurp = [](int fd) {
+        std::string text;
+        char buf[4096];
+        ssize_t n;
+        ::lseek(fd, 0, SEEK_SET);
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            text.append(buf, static_cast<size_t>(n));
+        ::close(fd);
+        return text;
+    };
+    run.out = slurp(out);
+    run.err = slurp(err);
+    ::unlink(out_name);
+    ::unlink(err_name);
+    return run;
+}
 
 // Copies the mirrored fields only: inside a notification the reader waits,
 // so they hold one whole frame; port, reader_thread and connected belong to

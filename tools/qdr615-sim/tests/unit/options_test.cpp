@@ -53,6 +53,20 @@ TEST(Options, CommandLines) {
         {{"--wave", "ch1"}, false, nullptr},
         {{"--log"}, false, nullptr},
         {{"--paced"}, false, nullptr},
+        {{"--wave", ""}, false, nullptr},
+        {{"--wave", ","}, false, nullptr},
+        {{"--wave", "ch1=sine,"}, false, nullptr},
+        {{"--wave", "ch1=sine,ch1=dc"}, false, nullptr},
+        {{"--wave", "ch2=dc,ch1=sine,ch2=dc"}, false, nullptr},
+        {{"--port", "COM3", "--link", "/tmp/x"}, false, nullptr},
+        {{"--link", "/tmp/x", "--port", "COM1"}, false, nullptr},
+        // Help wins over anything else on the line, bad or not.
+        {{"--bogus", "--help"}, true, [](const Options &o) { EXPECT_TRUE(o.help); }},
+        {{"--help", "--bogus"}, true, [](const Options &o) { EXPECT_TRUE(o.help); }},
+        {{"--wave", "", "-h"}, true, [](const Options &o) { EXPECT_TRUE(o.help); }},
+        {{"--port", "COM3", "--link", "/tmp/x", "--help"},
+         true,
+         [](const Options &o) { EXPECT_TRUE(o.help); }},
     };
     for (const auto &c : cases) {
         std::string line;
