@@ -1,6 +1,8 @@
 // Time from the last byte of a sample frame leaving the simulator to the
 // library's WM_SCOPE_SAMPLES, with the simulator unpaced and paced, and the
-// reader thread's CPU use while frames stream at line rate.
+// reader thread's CPU use while frames stream at line rate, and the rate the
+// simulator actually put on the line (bytes and sample frames per second, by
+// its own log; paced, 57600 baud 8N1 carries 5760 bytes/s).
 //
 // The simulator's --log stamps each sent frame with the monotonic clock when
 // its last byte has been written; the window here stamps each notification
@@ -97,8 +99,30 @@ struct Result {
     size_t frames = 0;
     double median_ms = 0, p99_ms = 0, max_ms = 0;
     double reader_cpu_percent = 0, process_cpu_percent = 0;
+    double line_bytes_per_second = 0, sample_frames_per_second = 0;
     bool paired = false;
 };
+
+// Bytes and sample frames per second between the first and the last frame
+// the simulator logged as sent.
+void line_rate(const std::string &log_path, Result &r) {
+    std::vector<sim_e2e::LoggedFrame> sent;
+    for (const auto &f : sim_e2e::read_frame_log(log_path))
+        if (f.direction == "sent")
+            sent.push_back(f);
+    if (sent.size() < 2)
+        return;
+    const double span = sent.back().stamp - sent.front().stamp;
+    size_t bytes = 0, samples = 0;
+    for (size_t i = 1; i < sent.size(); ++i) {
+        bytes += sent[i].length;
+        samples += sent[i].head.size() > 1 && sent[i].head[1] == 0x31;
+    }
+    if (span > 0) {
+        r.line_bytes_per_second = static_cast<double>(bytes) / span;
+        r.sample_frames_per_second = static_cast<double>(samples) / span;
+    }
+}
 
 Result run(bool paced, double seconds) {
     sim_e2e::PrivateHome home;
@@ -159,6 +183,7 @@ Result run(bool paced, double seconds) {
         r.p99_ms = percentile(latency, 0.99);
         r.max_ms = *std::max_element(latency.begin(), latency.end());
     }
+    line_rate(log_path, r);
     r.reader_cpu_percent = 100.0 * (cpu1 - cpu0) / (wall1 - wall0);
     r.process_cpu_percent = 100.0 * (proc1 - proc0) / (wall1 - wall0);
     return r;
@@ -170,16 +195,21 @@ int main(int argc, char **argv) {
     const double paced_seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
     const double unpaced_seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
     std::printf("sample frame: last byte written by the simulator -> WM_SCOPE_SAMPLES\n");
-    std::printf("%-8s %7s %10s %8s %8s %12s %13s %7s\n", "mode", "frames", "median ms", "p99 ms",
-                "max ms", "reader CPU %", "process CPU %", "paired");
+    std::printf("%-8s %7s %10s %8s %8s %12s %13s %7s %10s %9s\n", "mode", "frames", "median ms",
+                "p99 ms", "max ms", "reader CPU %", "process CPU %", "paired", "line B/s",
+                "frames/s");
     bool ok = true;
     for (const bool paced : {false, true}) {
         const Result r = run(paced, paced ? paced_seconds : unpaced_seconds);
-        std::printf("%-8s %7zu %10.3f %8.3f %8.3f %12.3f %13.3f %7s\n", paced ? "paced" : "unpaced",
-                    r.frames, r.median_ms, r.p99_ms, r.max_ms, r.reader_cpu_percent,
-                    r.process_cpu_percent, r.paired ? "yes" : "NO");
+        std::printf("%-8s %7zu %10.3f %8.3f %8.3f %12.3f %13.3f %7s %10.1f %9.3f\n",
+                    paced ? "paced" : "unpaced", r.frames, r.median_ms, r.p99_ms, r.max_ms,
+                    r.reader_cpu_percent, r.process_cpu_percent, r.paired ? "yes" : "NO",
+                    r.line_bytes_per_second, r.sample_frames_per_second);
         ok = ok && r.paired && r.frames > 0;
     }
     std::printf("CPU %% = CPU time / wall time over the measuring window (100 = one core).\n");
+    std::printf(
+        "line B/s, frames/s: from the simulator's log, first to last frame sent; paced\n"
+        "expects 5760 B/s and 5760/1543 = 3.733 sample frames/s with both channels on.\n");
     return ok ? 0 : 1;
 }

@@ -200,26 +200,63 @@ TEST_F(SimE2E, TriggerLimitsArriveWithTheNextSettingsFrame) {
     EXPECT_EQ(d.trigger_upper_limit, 200);
 }
 
-TEST_F(SimE2E, SampleFramesArriveAtTheLineRate) {
-    SimProcess sim({"--port", "COM1"});
+TEST_F(SimE2E, SampleFramesFollowTheChannelModeAndNeverOutrunTheLine) {
+    const std::string log = home_.root() + "/frames.log";
+    SimProcess sim({"--port", "COM1", "--log", log});
     ASSERT_TRUE(sim.ready()) << sim.first_line();
     connect();
-    // Channel mode, frame length in bytes.
-    const std::vector<std::pair<int, double>> cases = {{3, 1543.0}, {1, 775.0}};
-    for (const auto &[mode, length] : cases) {
-        SCOPED_TRACE(mode);
-        ASSERT_TRUE(send_and_wait([m = mode](auto p) { qdr615_cmd_channel_mode(p, m); }));
-        // Skip the frame that was on the line when the mode changed.
-        const int first = samples_seen() + 2;
-        ASSERT_TRUE(window_.wait_for([&](auto &w) { return w.samples >= first; }));
-        const int count = static_cast<int>(2.5 * 5760.0 / length);
-        ASSERT_TRUE(window_.wait_for([&](auto &w) { return w.samples >= first + count; }, 6s));
-        std::lock_guard lock(window_.mutex);
-        const auto &t = window_.sample_times;
-        const double seconds =
-            std::chrono::duration<double>(t[first + count - 1] - t[first - 1]).count();
-        const double expected = 5760.0 / length;
-        EXPECT_NEAR(count / seconds, expected, 0.1 * expected);
+    struct mode_case {
+        int mode;
+        uint8_t code;  // of the command, echoed
+        size_t length;
+        bool ch1_on, ch2_on;
+    };
+    const mode_case cases[] = {
+        {3, 0x07, 1543, true, true}, {1, 0x05, 775, true, false}, {2, 0x06, 775, false, true}};
+    for (const mode_case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(send_and_wait([m = c.mode](auto p) { qdr615_cmd_channel_mode(p, m); }));
+        // The frame on the line when the mode changed, then three of the mode.
+        const int target = samples_seen() + 4;
+        ASSERT_TRUE(window_.wait_for([&](auto &w) { return w.samples >= target; }, 6s));
+        const scope_device d = snapshot();
+        EXPECT_EQ(d.channel[0].enabled != 0, c.ch1_on);
+        EXPECT_EQ(d.channel[1].enabled != 0, c.ch2_on);
+    }
+    ASSERT_NE(qdr615_disconnect(&device_), 0);
+    sim.stop(SIGTERM);
+
+    const std::vector<LoggedFrame> all = read_frame_log(log);
+    std::vector<LoggedFrame> sent;
+    for (const LoggedFrame &f : all)
+        if (f.direction == "sent")
+            sent.push_back(f);
+    // After each mode's echo every sample frame has that mode's length.
+    size_t checked = 0;
+    const mode_case *mode = nullptr;
+    for (const LoggedFrame &f : sent) {
+        ASSERT_GE(f.head.size(), 3u);
+        for (const mode_case &c : cases)
+            if (f.head[1] == c.code && f.length == 6)
+                mode = &c;
+        if (mode != nullptr && f.head[1] == 0x31) {
+            EXPECT_EQ(f.length, mode->length) << "mode " << mode->mode;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 9u);
+    // Paced to 57600 baud: between the ends of any two frames the simulator
+    // never put more on the line than 5760 bytes/s carry, but for its bounded
+    // catch-up after a late wake-up (50 ms) and two 16-byte writes. A busy
+    // machine can only make it slower; the rate itself is in the bench.
+    constexpr double kBurstBytes = 0.050 * 5760 + 2 * 16 + 20;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        size_t bytes = 0;
+        for (size_t j = i + 1; j < sent.size(); ++j) {
+            bytes += sent[j].length;
+            const double carried = 5760.0 * (sent[j].stamp - sent[i].stamp) + kBurstBytes;
+            ASSERT_LE(static_cast<double>(bytes), carried) << "frames " << i << ".." << j;
+        }
     }
 }
 

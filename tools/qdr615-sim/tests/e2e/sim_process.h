@@ -10,14 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +165,44 @@ inline SimRun run_sim(const std::vector<std::string> &args,
     ::unlink(out_name);
     ::unlink(err_name);
     return run;
+}
+
+// One line of the simulator's --log: stamp, direction, the bytes shown (all
+// of a short frame, the first 6 of a long one) and the frame's length.
+struct LoggedFrame {
+    double stamp = 0;
+    std::string direction;  // start, recv, drop or sent
+    std::vector<uint8_t> head;
+    size_t length = 0;
+};
+
+inline std::vector<LoggedFrame> read_frame_log(const std::string &path) {
+    std::vector<LoggedFrame> frames;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        LoggedFrame f;
+        words >> f.stamp >> f.direction;
+        std::string word;
+        bool long_frame = false;
+        while (words >> word) {
+            if (word == "...") {
+                long_frame = true;
+            } else if (word.size() == 2 && std::isxdigit(static_cast<unsigned char>(word[0])) &&
+                       std::isxdigit(static_cast<unsigned char>(word[1])) && !long_frame) {
+                f.head.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
+            } else {
+                break;
+            }
+        }
+        f.length = f.head.size();
+        // A long frame ends with "<length> bytes".
+        const size_t at = line.rfind(' ', line.size() - std::string(" bytes").size() - 1);
+        if (long_frame && line.ends_with(" bytes") && at != std::string::npos)
+            f.length = std::stoul(line.substr(at + 1));
+        frames.push_back(std::move(f));
+    }
+    return frames;
 }
 
 // Copies the mirrored fields only: inside a notification the reader waits,
