@@ -338,14 +338,19 @@ int client_dies_while_connected_then_others_get_in(int linger_ms) {
     qdr615_cmd_req_settings(device.port);
     if (!window.wait_for([](auto &w) { return w.settings >= 1; }))
         return 14;
-    // While it is connected, a second program is refused.
-    const pid_t second = ::fork();
-    if (second == 0) {
-        scope_device d{};
-        _exit(qdr615_init(&d) != 0 && qdr615_connect(&d, "COM1", nullptr) == 0 ? 0 : 1);
-    }
-    if (::waitpid(second, &status, 0) != second || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    // While it is connected, another record (its own open and lock) and a
+    // plain open of the terminal, as any other program would do, are refused.
+    // (In this process: forking beside a running reader thread is unsafe.)
+    scope_device other{};
+    if (qdr615_init(&other) == 0 || qdr615_connect(&other, "COM1", nullptr) != 0)
         return 15;
+    qdr615_shutdown(&other);
+    const std::string link = std::string(::getenv("XDG_CONFIG_HOME")) + "/qdr615/ports/com1";
+    const int plain = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (plain >= 0)
+        ::close(plain);
+    if (plain >= 0 || errno != EBUSY)
+        return 17;
     // A normal disconnect frees the port for the next connect at once.
     if (qdr615_disconnect(&device) == 0 || qdr615_connect(&device, "COM1", nullptr) != 1)
         return 16;
@@ -375,7 +380,8 @@ TEST(SimAsNormalUser, AClientThatDiesConnectedLocksNoOneOut) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status));
-        // 13: every later connect was refused (the terminal stayed locked).
+        // 13: every later connect was refused (the terminal stayed locked);
+        // 15, 17: a second record or program got in beside a connected one.
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }
