@@ -1,5 +1,6 @@
 // Device link figures over a pseudo-terminal: one command frame written and
-// traced, and received echo frames decoded and notified, end to end.
+// traced, one given up on a peer that stopped reading, and received echo
+// frames decoded and notified, end to end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -15,6 +16,7 @@
 
 #include "command_frame.h"
 #include "qdr615core.h"
+#include "serial_link.h"
 
 namespace {
 
@@ -75,6 +77,24 @@ void BM_CommandWrittenAndTraced(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CommandWrittenAndTraced)->UseRealTime();
+
+// How long the caller's thread is held by a command to a peer that stopped
+// reading (its terminal buffer full): the bound on the window's stall.
+void BM_CommandToAStalledPeer(benchmark::State &state) {
+    bench_link link(nullptr);
+    if (!link.ok()) {
+        state.SkipWithError("no pseudo-terminal link");
+        return;
+    }
+    const command_frame beep = build_command_frame(0x02, 0, 0);
+    for (int i = 0; i < 200000 && write_port(link.device.port, beep.data(), beep.size()) != 0;
+         ++i) {
+    }
+    for (auto _ : state)
+        qdr615_cmd_beep(link.device.port);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CommandToAStalledPeer)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 struct counting_window : msg_window {
     std::atomic<int64_t> settings{0};
