@@ -79,7 +79,8 @@ void BM_CommandWrittenAndTraced(benchmark::State &state) {
 BENCHMARK(BM_CommandWrittenAndTraced)->UseRealTime();
 
 // How long the caller's thread is held by a command to a peer that stopped
-// reading (its terminal buffer full): the bound on the window's stall.
+// reading (its terminal buffer full), once the first command has given up
+// after its bounded wait: what a window pays per command while it lasts.
 void BM_CommandToAStalledPeer(benchmark::State &state) {
     bench_link link(nullptr);
     if (!link.ok()) {

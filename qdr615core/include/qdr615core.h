@@ -15,8 +15,9 @@
  * - Command exports (qdr615_cmd_*) take the value of the record's port field,
  *   run on the caller's thread and block it until the 6-byte frame is written,
  *   at most about 300 ms: a peer that takes nothing for that long fails the
- *   write, like a stale or invalid port value, which writes nothing and
- *   traces nothing and never reaches another open object.
+ *   write (and later writes fail at once until it takes bytes again), like a
+ *   stale or invalid port value, which writes nothing and traces nothing and
+ *   never reaches another open object.
  * - "COMn" names the link ${XDG_CONFIG_HOME:-~/.config}/qdr615/ports/comN when
  *   it exists, else /dev/ttyS{n-1}. A link with comN.lock beside it belongs
  *   to a simulator and is used only while that simulator holds the lock;

@@ -3,7 +3,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -13,6 +17,38 @@
 #include "stop_event.h"
 
 namespace {
+
+// Ports whose last write gave up on a peer that took nothing: their next
+// write does not wait again, so a stalled peer holds the caller once rather
+// than once per command. A write that goes through clears the mark.
+class stalled_ports {
+public:
+    bool contains(qdr615_handle port) {
+        std::lock_guard guard(lock_);
+        return std::find(ports_.begin(), ports_.end(), port) != ports_.end();
+    }
+    void mark(qdr615_handle port, bool stalled) {
+        std::lock_guard guard(lock_);
+        const auto at = std::find(ports_.begin(), ports_.end(), port);
+        if (!stalled && at != ports_.end())
+            *at = kEmpty;
+        if (stalled && at == ports_.end()) {
+            const auto free = std::find(ports_.begin(), ports_.end(), kEmpty);
+            if (free != ports_.end())  // full: such ports just wait each time
+                *free = port;
+        }
+    }
+
+private:
+    static constexpr qdr615_handle kEmpty = 0;  // never a handle
+    std::mutex lock_;
+    std::array<qdr615_handle, 16> ports_{};
+};
+
+stalled_ports &stalled() {
+    static stalled_ports ports;
+    return ports;
+}
 
 // What a reader_thread handle names.
 struct reader_holder {
@@ -30,6 +66,7 @@ qdr615_handle open_port(const char *port_name) {
 }
 
 bool close_port(qdr615_handle port) {
+    stalled().mark(port, false);
     intptr_t fd = -1;
     if (!handle_remove(port, handle_kind::port, &fd))
         return false;
@@ -124,7 +161,9 @@ int32_t write_port(qdr615_handle port, const uint8_t *bytes, size_t count) {
     const int fd = handle_dup_fd(port, handle_kind::port);
     if (fd < 0)
         return 0;
-    const bool written = serial_port_write(fd, bytes, count);
+    const bool was_stalled = stalled().contains(port);
+    const bool written = serial_port_write(fd, bytes, count, was_stalled ? 0 : kPortWriteTimeoutMs);
+    stalled().mark(port, !written && errno == ETIMEDOUT);
     close(fd);
     return written ? 1 : 0;
 }

@@ -138,8 +138,10 @@ bool serial_port_write(int fd, const uint8_t *bytes, size_t count, int timeout_m
             return false;
         // Full: wait for room, but never longer than the deadline.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
-        if (left.count() <= 0)
+        if (left.count() <= 0) {
+            errno = ETIMEDOUT;
             return false;
+        }
         pollfd p{fd, POLLOUT, 0};
         if (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
             return false;

@@ -23,6 +23,7 @@ bool serial_port_set_baud(int fd, int32_t baud);
 inline constexpr int kPortWriteTimeoutMs = 300;
 
 // Writes all bytes, waiting while the terminal layer's buffer is full, at
-// most timeout_ms in all; false when they could not all be written in time.
+// most timeout_ms in all; false when they could not all be written (errno
+// ETIMEDOUT when the time ran out).
 bool serial_port_write(int fd, const uint8_t *bytes, size_t count,
                        int timeout_ms = kPortWriteTimeoutMs);
