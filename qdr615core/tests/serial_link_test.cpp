@@ -400,7 +400,9 @@ TEST_F(SerialLink, PortStaysNonBlockingSoAStolenChunkCannotHoldDisconnect) {
     ASSERT_GE(flags, 0);
     EXPECT_NE(flags & O_NONBLOCK, 0);
 
-    // Another reader of the same terminal takes bytes the reader's poll saw.
+    // Another reader of the same terminal takes bytes the reader's poll saw
+    // (itself without blocking: the reader may win a byte it was told of).
+    ASSERT_EQ(fcntl(scope.slave(), F_SETFL, fcntl(scope.slave(), F_GETFL) | O_NONBLOCK), 0);
     std::atomic<bool> stealing{true};
     std::thread thief([&] {
         uint8_t byte;
