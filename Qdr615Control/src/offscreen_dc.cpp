@@ -1,14 +1,14 @@
 #include "offscreen_dc.h"
 
 COffscreenDC::COffscreenDC(gdi::Surface *target, const gdi::Rect &rect)
-    : target_(target),
-      memory_(std::make_unique<gdi::Surface>()),
-      bitmap_(gdi::Bitmap::make(rect.right, rect.bottom)),
-      old_bitmap_(nullptr),
-      rect_(rect) {
+    : target_(target), old_bitmap_(nullptr), rect_(rect) {
+    memory_.emplace();
+    bitmap_.emplace(rect.right, rect.bottom);
     // Without a bitmap (a negative size, or no memory) the memory surface
     // keeps its own 1 x 1 one, and the drawing is clipped away.
-    old_bitmap_ = memory_->select(bitmap_.get());
+    if (bitmap_->allocated()) {
+        old_bitmap_ = memory_->select(&*bitmap_);
+    }
 }
 
 COffscreenDC::~COffscreenDC() {

@@ -1,8 +1,10 @@
 // An off-screen surface for one drawing call: everything is drawn on a
-// memory surface and reaches the target in one copy.
+// memory surface and reaches the target in one copy. Surface and bitmap are
+// held in place, and the bitmap's pixels come back from the previous call's,
+// so a paint allocates nothing.
 #pragma once
 
-#include <memory>
+#include <optional>
 
 #include "gdi/bitmap.h"
 #include "gdi/geometry.h"
@@ -19,7 +21,7 @@ public:
     COffscreenDC &operator=(const COffscreenDC &) = delete;
 
     // The surface to draw on; null once released.
-    gdi::Surface *Surface() { return memory_.get(); }
+    gdi::Surface *Surface() { return memory_ ? &*memory_ : nullptr; }
 
     // Copies the bitmap to the target's (0, 0), rect.right x rect.bottom.
     void CopyToTarget();
@@ -29,8 +31,8 @@ public:
 
 private:
     gdi::Surface *target_;
-    std::unique_ptr<gdi::Surface> memory_;
-    std::unique_ptr<gdi::Bitmap> bitmap_;
+    std::optional<gdi::Surface> memory_;
+    std::optional<gdi::Bitmap> bitmap_;
     gdi::Bitmap *old_bitmap_;
     gdi::Rect rect_;
 };

@@ -53,27 +53,35 @@ void CQdr615Ctrl::DrawBackground(gdi::Surface *pdc, const gdi::Rect &frame) {
     FillVerticalGradient(pdc, frame, 0, 0, 0, 0, 0, 0);
 }
 
+// The bands cover every row and column of rect.right x rect.bottom from the
+// origin, all that a copy from an off-screen surface of that size would carry,
+// so they are filled straight onto the surface with the same result; runs of
+// bands of one colour are filled as one.
 void CQdr615Ctrl::FillVerticalGradient(gdi::Surface *pdc, const gdi::Rect &rect, int top_red,
                                        int top_green, int top_blue, int bottom_red,
                                        int bottom_green, int bottom_blue) {
     constexpr int kBands = 50;
-    const int band_height = rect.bottom / kBands + 1;
+    const int64_t band_height = rect.bottom / kBands + 1;
     const double step_red = (static_cast<double>(bottom_red) - top_red) * 0.02;
     const double step_green = (static_cast<double>(bottom_green) - top_green) * 0.02;
     const double step_blue = (static_cast<double>(bottom_blue) - top_blue) * 0.02;
 
-    COffscreenDC offscreen(pdc, rect);
-    gdi::Surface *dc = offscreen.Surface();
-    int64_t y = 0;
-    for (int band = 0; band < kBands; ++band) {
+    int64_t run_top = 0;
+    gdi::ColorRef run_color = 0;
+    for (int band = 0; band < kBands && band * band_height < rect.bottom; ++band) {
         const gdi::ColorRef color = GradientComponent(top_red + band * step_red) |
                                     (GradientComponent(top_green + band * step_green) << 8) |
                                     (GradientComponent(top_blue + band * step_blue) << 16);
-        const gdi::Brush brush(color);
-        dc->fill_rect({0, ClampToInt(y), rect.right, ClampToInt(y + band_height)}, brush);
-        y += band_height;
+        if (band > 0 && color != run_color) {
+            pdc->fill_rect({0, ClampToInt(run_top), rect.right, ClampToInt(band * band_height)},
+                           gdi::Brush(run_color));
+            run_top = band * band_height;
+        }
+        run_color = color;
     }
-    offscreen.CopyToTarget();
+    if (run_top < rect.bottom) {
+        pdc->fill_rect({0, ClampToInt(run_top), rect.right, rect.bottom}, gdi::Brush(run_color));
+    }
 }
 
 void CQdr615Ctrl::DrawGrid(gdi::Surface *pdc, const gdi::Rect &frame) {

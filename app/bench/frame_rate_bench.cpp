@@ -1,12 +1,18 @@
 // frame_rate_bench [SECONDS]: the main window with the real control and device library against
-// the simulator sending unpaced (as fast as the reader takes the bytes). Prints the sample frames
-// the simulator sent, the frames the control painted (paint events of its window: each sample
-// frame is drawn by a synchronous repaint while the reader waits), frames per second, and how
-// many frames were not painted.
+// the simulator sending unpaced (as fast as the reader takes the bytes). Runs the program's kind
+// of event loop for SECONDS from the first painted frame and prints the frames the control
+// painted (paint events of its window: each sample frame is drawn by a synchronous repaint while
+// the reader waits), frames per second and the program's CPU time per frame. Then it holds the
+// scope, lets the frames on the way arrive, and prints the sample frames the simulator sent, the
+// frames painted and the difference: the frames lost.
+#include <time.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +37,19 @@ protected:
         return false;
     }
 };
+
+double MonotonicSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// User and system time of all threads of this process.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 long CountSentFrames(const std::string &log) {
     long count = 0;
@@ -66,23 +85,57 @@ int main(int argc, char *argv[]) {
     const long paintsBefore = counter.paints;
 
     form.cboPort->SetText(QString::fromStdString(link));
-    QElapsedTimer timer;
-    timer.start();
     form.itConnect->trigger();
     if (!form.pnlControls->isEnabled()) {
         std::fprintf(stderr, "connect failed\n");
         return 1;
     }
-    test::ProcessEventsUntil([] { return false; }, static_cast<int>(seconds * 1000));
+    // The scope is held and the frames on the way are let in before and after the run, so that
+    // the frames sent and painted in between can be compared exactly (connecting also repaints
+    // the window for its own reasons).
+    auto holdAndDrain = [&] {
+        form.axQdr615->SetHold(true);
+        long settled = -1;
+        while (settled != counter.paints) {
+            settled = counter.paints;
+            test::ProcessEventsUntil([] { return false; }, 300);
+        }
+    };
+    test::ProcessEventsUntil([&] { return counter.paints > paintsBefore; }, 5000);
+    holdAndDrain();
+    const long sentBefore = CountSentFrames(test::ReadFile(log));
+    const long paintsAtStart = counter.paints;
+    form.axQdr615->SetHold(false);
+    test::ProcessEventsUntil([&] { return counter.paints > paintsAtStart; }, 5000);
+
+    const long paintsAtRun = counter.paints;
+    const double cpuAtStart = ProcessCpuSeconds();
+    const double monoAtStart = MonotonicSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    // The program's own kind of loop: it sleeps until the next event, so the hand-over of each
+    // frame wakes it at once (a polling loop would cap the rate at its own period).
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &loop,
+                       &QEventLoop::quit);
+    loop.exec();
+    const double elapsed = static_cast<double>(timer.nsecsElapsed()) * 1e-9;
+    const double cpu = ProcessCpuSeconds() - cpuAtStart;
+    const long paintedInRun = counter.paints - paintsAtRun;
+    // The window of the run on CLOCK_MONOTONIC, for a profiler recording with that clock.
+    std::fprintf(stderr, "frame_rate_bench: run from %.6f to %.6f, %ld frames painted\n",
+                 monoAtStart, monoAtStart + elapsed, paintedInRun);
+
+    holdAndDrain();
+    const long sent = CountSentFrames(test::ReadFile(log)) - sentBefore;
+    const long painted = counter.paints - paintsAtStart;
     form.itDisconnect->trigger();
-    const double elapsed = timer.elapsed() / 1000.0;
-    // Disconnect has returned: no frame is painted after it; let the simulator finish its log.
     sim.Stop();
-    const long sent = CountSentFrames(test::ReadFile(log));
-    const long painted = counter.paints - paintsBefore;
     std::printf(
-        "unpaced, %.1f s: %ld sample frames sent, %ld painted, %.0f frames/s painted, "
-        "%ld sent but not painted (in flight at disconnect or lost)\n",
-        elapsed, sent, painted, painted / elapsed, sent - painted);
+        "unpaced, %.1f s: %ld frames painted, %.0f frames/s painted, program CPU %.0f us per "
+        "frame (%.0f %% of a core); with the scope held around it: %ld sample frames sent, %ld "
+        "painted, %ld lost\n",
+        elapsed, paintedInRun, paintedInRun / elapsed, 1e6 * cpu / paintedInRun,
+        100 * cpu / elapsed, sent, painted, sent - painted);
     return 0;
 }

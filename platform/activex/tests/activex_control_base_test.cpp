@@ -2,7 +2,10 @@
 // the event hook.
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <future>
 #include <optional>
@@ -88,6 +91,42 @@ TEST(ControlBase, RepaintNowPaintsTheWholeWindowBeforeReturning) {
     control.RepaintNow();
     EXPECT_EQ(control.paints.back().corner_before, gdi::rgb(0, 0, 0));
     EXPECT_EQ(control.GetWindow()->grab().toImage().pixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+}
+
+// A window inside another is painted straight into the top-level window's
+// image at its own place: exactly its rectangle, erased first when asked,
+// the parent's pixels around it untouched.
+class FilledParent : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 200, 0)); }
+};
+
+TEST(ControlBase, ChildWindowPaintsExactlyItsPlaceInTheShownImage) {
+    FilledParent parent;
+    parent.resize(60, 40);
+    PaintingControl control;
+    control.GetWindow()->setParent(&parent);
+    control.GetWindow()->setGeometry(7, 5, 30, 20);
+    ASSERT_TRUE(ShowExposed(&parent));
+    auto shown = [&parent](int x, int y) {
+        const auto *image = dynamic_cast<const QImage *>(parent.backingStore()->paintDevice());
+        return image ? image->pixel(x, y) & 0xFFFFFF : 0x1000000u;
+    };
+
+    for (std::optional<gdi::ColorRef> fill :
+         {std::optional(gdi::rgb(255, 0, 0)), std::optional<gdi::ColorRef>()}) {
+        control.fill = fill;
+        control.RepaintNow();
+        // Nothing drawn: the erased window shows black.
+        const QRgb inside = fill ? 0xFF0000u : 0x000000u;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                const bool in_child = x >= 7 && x < 37 && y >= 5 && y < 25;
+                ASSERT_EQ(shown(x, y), in_child ? inside : 0x00C800u) << x << "," << y;
+            }
+        }
+    }
+    control.GetWindow()->setParent(nullptr);
 }
 
 TEST(ControlBase, HiddenWindowIsNotPainted) {

@@ -1,5 +1,6 @@
 #include "gdi/bitmap.h"
 
+#include <algorithm>
 #include <new>
 
 #include "pixel_cache.h"
@@ -8,33 +9,66 @@
 namespace gdi {
 
 std::unique_ptr<Bitmap> Bitmap::make(int width, int height) {
-    if (width < 0 || height < 0) {
+    auto bitmap = std::unique_ptr<Bitmap>(new (std::nothrow) Bitmap(width, height));
+    if (!bitmap || !bitmap->allocated()) {
         return nullptr;
+    }
+    return bitmap;
+}
+
+Bitmap::Bitmap(int width, int height) : erased_from_(0) {
+    if (width < 0 || height < 0) {
+        allocated_ = false;
+        return;
     }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    size_t capacity = 0;
-    std::unique_ptr<Pixel[]> storage = pixel_cache::take(count, capacity);
-    if (!storage) {
-        return nullptr;
+    storage_ = pixel_cache::take(count, capacity_);
+    if (!storage_) {
+        allocated_ = false;
+        return;
     }
-    fill_pixels(storage.get(), count, kBlackPixel);
-    return std::unique_ptr<Bitmap>(new (std::nothrow)
-                                       Bitmap(std::move(storage), capacity, width, height));
+    pixels_ = storage_.get();
+    width_ = width;
+    height_ = height;
+    stride_ = width;
+    erase();
 }
 
 Bitmap::Bitmap(Pixel *pixels, int width, int height, int stride)
-    : pixels_(pixels), width_(width), height_(height), stride_(stride) {}
-
-Bitmap::Bitmap(std::unique_ptr<Pixel[]> storage, size_t capacity, int width, int height)
-    : storage_(std::move(storage)),
-      capacity_(capacity),
-      pixels_(storage_.get()),
-      width_(width),
-      height_(height),
-      stride_(width) {}
+    : pixels_(pixels), width_(width), height_(height), stride_(stride), erased_from_(height) {}
 
 Bitmap::~Bitmap() {
     pixel_cache::give(std::move(storage_), capacity_);
+}
+
+void Bitmap::erase() {
+    erased_from_ = 0;
+}
+
+void Bitmap::prepare_pending_rows(int first_row, int end_row, bool whole_rows) {
+    end_row = std::min(end_row, height_);
+    first_row = std::min(first_row, end_row);
+    if (whole_rows && first_row > erased_from_) {
+        blacken_pending_rows(first_row);
+    } else if (!whole_rows) {
+        blacken_pending_rows(end_row);
+    }
+    erased_from_ = std::max(erased_from_, end_row);
+}
+
+void Bitmap::blacken_pending_rows(int end_row) const {
+    const int first = erased_from_;
+    if (stride_ == width_) {
+        fill_pixels(pixels_ + static_cast<std::ptrdiff_t>(first) * stride_,
+                    static_cast<size_t>(end_row - first) * static_cast<size_t>(width_),
+                    kBlackPixel);
+    } else {
+        for (int y = first; y < end_row; ++y) {
+            fill_pixels(pixels_ + static_cast<std::ptrdiff_t>(y) * stride_,
+                        static_cast<size_t>(width_), kBlackPixel);
+        }
+    }
+    erased_from_ = end_row;
 }
 
 }  // namespace gdi

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "pixel_fill.h"
+
 namespace gdi {
 namespace {
 
@@ -21,9 +23,60 @@ void clip_steps(int64_t start, int direction, int64_t size, int64_t steps, int64
     last = std::min(last, steps);
 }
 
+// The run of a line along one axis from `start` towards `end` (end left out),
+// clipped to [0, size): its lowest coordinate and its length (0: none).
+int64_t clip_run(int64_t start, int64_t end, int64_t size, int64_t &lowest) {
+    const int64_t low = start <= end ? start : end + 1;
+    const int64_t high = start <= end ? end : start + 1;  // excluded
+    lowest = std::max<int64_t>(low, 0);
+    return std::max<int64_t>(std::min(high, size) - lowest, 0);
+}
+
+void draw_horizontal(Bitmap &bitmap, Pixel pixel, int y, int x1, int x2) {
+    if (y < 0 || y >= bitmap.height()) {
+        return;
+    }
+    int64_t x = 0;
+    const int64_t length = clip_run(x1, x2, bitmap.width(), x);
+    if (length == 0) {
+        return;
+    }
+    bitmap.prepare_rows(y, y + 1, length == bitmap.width());
+    fill_pixels(bitmap.row_unchecked(y) + x, static_cast<size_t>(length), pixel);
+}
+
+void draw_vertical(Bitmap &bitmap, Pixel pixel, int x, int y1, int y2) {
+    if (x < 0 || x >= bitmap.width()) {
+        return;
+    }
+    int64_t y = 0;
+    const int64_t length = clip_run(y1, y2, bitmap.height(), y);
+    if (length == 0) {
+        return;
+    }
+    const int first = static_cast<int>(y);
+    const int end = static_cast<int>(y + length);
+    bitmap.prepare_rows(first, end, false);
+    Pixel *at = bitmap.row_unchecked(first) + x;
+    const std::ptrdiff_t stride = bitmap.stride();
+    for (int row = first; row < end; ++row, at += stride) {
+        *at = pixel;
+    }
+}
+
 }  // namespace
 
 void draw_line(Bitmap &bitmap, Pixel pixel, Point from, Point to) {
+    if (from.y == to.y) {
+        draw_horizontal(bitmap, pixel, from.y, from.x, to.x);
+    } else if (from.x == to.x) {
+        draw_vertical(bitmap, pixel, from.x, from.y, to.y);
+    } else {
+        draw_line_general(bitmap, pixel, from, to);
+    }
+}
+
+void draw_line_general(Bitmap &bitmap, Pixel pixel, Point from, Point to) {
     const int64_t dx = int64_t{to.x} - from.x;
     const int64_t dy = int64_t{to.y} - from.y;
     const bool x_major = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
@@ -51,12 +104,30 @@ void draw_line(Bitmap &bitmap, Pixel pixel, Point from, Point to) {
     }
 
     // Minor offset at step i: floor((2 i rise + steps) / (2 steps)). Kept as a
-    // quotient and remainder that advance by 2 rise per step.
+    // quotient and remainder that advance by 2 rise per step. Below 2^31 steps
+    // the numerator fits 64 bits, and the division is done there.
     const uint64_t denominator = 2 * steps;
-    const unsigned __int128 numerator =
-        static_cast<unsigned __int128>(2 * rise) * static_cast<uint64_t>(first) + steps;
-    auto offset = static_cast<int64_t>(numerator / denominator);
-    auto remainder = static_cast<uint64_t>(numerator % denominator);
+    int64_t offset = 0;
+    uint64_t remainder = 0;
+    if (steps < (uint64_t{1} << 31)) {
+        const uint64_t numerator = 2 * rise * static_cast<uint64_t>(first) + steps;
+        offset = static_cast<int64_t>(numerator / denominator);
+        remainder = numerator % denominator;
+    } else {
+        const unsigned __int128 numerator =
+            static_cast<unsigned __int128>(2 * rise) * static_cast<uint64_t>(first) + steps;
+        offset = static_cast<int64_t>(numerator / denominator);
+        remainder = static_cast<uint64_t>(numerator % denominator);
+    }
+
+    // Every row the line can touch, before any pixel is set.
+    const int64_t minor_last = minor_start + minor_dir * static_cast<int64_t>(rise);
+    const int64_t y_low = x_major ? std::min(minor_start, minor_last)
+                                  : major_start + (major_dir > 0 ? first : 1 - last);
+    const int64_t y_high = x_major ? std::max(minor_start, minor_last) + 1
+                                   : major_start + (major_dir > 0 ? last : 1 - first);
+    bitmap.prepare_rows(static_cast<int>(std::clamp<int64_t>(y_low, 0, bitmap.height())),
+                        static_cast<int>(std::clamp<int64_t>(y_high, 0, bitmap.height())), false);
 
     for (int64_t i = first; i < last; ++i) {
         const int64_t major = major_start + major_dir * i;
@@ -64,7 +135,7 @@ void draw_line(Bitmap &bitmap, Pixel pixel, Point from, Point to) {
         if (minor >= 0 && minor < minor_size) {
             const int x = static_cast<int>(x_major ? major : minor);
             const int y = static_cast<int>(x_major ? minor : major);
-            bitmap.row(y)[x] = pixel;
+            bitmap.row_unchecked(y)[x] = pixel;
         }
         remainder += 2 * rise;
         if (remainder >= denominator) {

@@ -10,6 +10,11 @@ namespace gdi {
 // the longer axis each step sets one pixel; the shorter coordinate is the
 // exact one rounded to the nearest pixel, a half rounded away from `from`.
 // The work is bounded by the bitmap's size, whatever the coordinates.
+// Horizontal and vertical lines take a direct path.
 void draw_line(Bitmap &bitmap, Pixel pixel, Point from, Point to);
+
+// The same for any line, stepping pixel by pixel: what the direct paths of
+// draw_line must match.
+void draw_line_general(Bitmap &bitmap, Pixel pixel, Point from, Point to);
 
 }  // namespace gdi

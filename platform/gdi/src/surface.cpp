@@ -88,11 +88,20 @@ void Surface::fill_rect(const Rect &rect, const Brush &brush) {
     if (width == 0 || height == 0) {
         return;
     }
+    const int first_row = static_cast<int>(y);
+    const int end_row = static_cast<int>(y + height);
+    bitmap_->prepare_rows(first_row, end_row, width == bitmap_->width());
+    if (width == bitmap_->stride()) {
+        // Whole rows lie next to each other: one run.
+        fill_pixels(bitmap_->row_unchecked(first_row), static_cast<size_t>(width * height),
+                    brush.pixel());
+        return;
+    }
     // The first row is filled, the others copied from it.
-    const Pixel *first = bitmap_->row(static_cast<int>(y)) + x;
-    fill_pixels(bitmap_->row(static_cast<int>(y)) + x, static_cast<size_t>(width), brush.pixel());
-    for (int64_t row = y + 1; row < y + height; ++row) {
-        std::memcpy(bitmap_->row(static_cast<int>(row)) + x, first,
+    Pixel *first = bitmap_->row_unchecked(first_row) + x;
+    fill_pixels(first, static_cast<size_t>(width), brush.pixel());
+    for (int row = first_row + 1; row < end_row; ++row) {
+        std::memcpy(bitmap_->row_unchecked(row) + x, first,
                     static_cast<size_t>(width) * sizeof(Pixel));
     }
 }
@@ -126,14 +135,22 @@ void Surface::copy_block(int x, int y, int width, int height, const Surface &sou
         return;
     }
 
+    from.complete_erase();
+    to.prepare_rows(static_cast<int>(dy), static_cast<int>(dy + h), w == to.width());
+    const size_t row_bytes = static_cast<size_t>(w) * sizeof(Pixel);
+    if (&from != &to && w == to.stride() && w == from.stride()) {
+        // Whole rows lying next to each other in both: one block.
+        std::memcpy(to.row_unchecked(static_cast<int>(dy)),
+                    from.row_unchecked(static_cast<int>(sy)), row_bytes * static_cast<size_t>(h));
+        return;
+    }
     // Rows go bottom-up when copying downwards within one bitmap, so that no
     // source row is overwritten before it is read.
     const bool bottom_up = &from == &to && dy > sy;
     for (int64_t i = 0; i < h; ++i) {
         const int64_t row = bottom_up ? h - 1 - i : i;
-        std::memmove(to.row(static_cast<int>(dy + row)) + dx,
-                     from.row(static_cast<int>(sy + row)) + sx,
-                     static_cast<size_t>(w) * sizeof(Pixel));
+        std::memmove(to.row_unchecked(static_cast<int>(dy + row)) + dx,
+                     from.row_unchecked(static_cast<int>(sy + row)) + sx, row_bytes);
     }
 }
 

@@ -18,6 +18,10 @@ public:
     // as the platform's creation fails.
     static std::unique_ptr<Bitmap> make(int width, int height);
 
+    // The same in place: a bitmap of its own black pixels, or, where make
+    // gives null, a 0 x 0 one whose allocated() is false.
+    Bitmap(int width, int height);
+
     // A view over width x height pixels with stride pixels from one row to
     // the next; the pixels must outlive the view.
     Bitmap(Pixel *pixels, int width, int height, int stride);
@@ -29,22 +33,61 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    // False only for an in-place bitmap whose pixels could not be had.
+    bool allocated() const { return allocated_; }
 
-    Pixel *row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_; }
-    const Pixel *row(int y) const { return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_; }
+    // Makes every pixel black. The rows are written when first needed: a
+    // fill or copy that overwrites whole rows first never finds them written
+    // twice, so a new bitmap that is then painted over costs no clearing.
+    void erase();
+
+    Pixel *row(int y) {
+        complete_erase();
+        return row_unchecked(y);
+    }
+    const Pixel *row(int y) const {
+        complete_erase();
+        return row_unchecked(y);
+    }
 
     // The colour at (x, y), which must lie inside the bitmap.
     ColorRef color_at(int x, int y) const { return colorref_of(row(y)[x]); }
 
+    // For the drawing code. Rows first_row to end_row - 1 are about to be
+    // written; whole_rows says every pixel of each of them is. Blackens what
+    // an erase left pending and the write does not cover.
+    void prepare_rows(int first_row, int end_row, bool whole_rows) {
+        if (end_row > erased_from_) {
+            prepare_pending_rows(first_row, end_row, whole_rows);
+        }
+    }
+    // Writes every row an erase left pending.
+    void complete_erase() const {
+        if (erased_from_ < height_) {
+            blacken_pending_rows(height_);
+        }
+    }
+    // A row without completing an erase: the caller has prepared it.
+    Pixel *row_unchecked(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_; }
+    const Pixel *row_unchecked(int y) const {
+        return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
+    }
+    int stride() const { return stride_; }
+
 private:
-    Bitmap(std::unique_ptr<Pixel[]> storage, size_t capacity, int width, int height);
+    void prepare_pending_rows(int first_row, int end_row, bool whole_rows);
+    // Writes the pending rows before end_row, which must lie beyond them.
+    void blacken_pending_rows(int end_row) const;
 
     std::unique_ptr<Pixel[]> storage_;
     size_t capacity_ = 0;  // pixels in storage_, at least width x height
-    Pixel *pixels_;
-    int width_;
-    int height_;
-    int stride_;
+    Pixel *pixels_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int stride_ = 0;
+    bool allocated_ = true;
+    // Rows from this one on are black but not yet written (height_: none).
+    mutable int erased_from_;
 };
 
 }  // namespace gdi

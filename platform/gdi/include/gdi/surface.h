@@ -38,6 +38,10 @@ public:
 
     const Bitmap &bitmap() const { return *bitmap_; }
 
+    // Makes the selected bitmap black, lazily (Bitmap::erase): what is then
+    // overwritten in whole rows is never blackened first.
+    void erase() { bitmap_->erase(); }
+
     // Returns the previous mode. The display's lines are all solid, which the
     // mode does not affect; it is kept because the drawing code sets it.
     BackgroundMode set_background_mode(BackgroundMode mode);
