@@ -40,6 +40,23 @@ void BM_OnDrawWholeScreen(benchmark::State &state) {
 }
 BENCHMARK(BM_OnDrawWholeScreen)->Unit(benchmark::kMicrosecond);
 
+// The yardstick: one plain copy of a 512 x 256 picture from a memory surface
+// to the window, as OnDraw's last step makes it.
+void BM_PlainCopy512x256(benchmark::State &state) {
+    auto picture = gdi::Bitmap::make(512, 256);
+    gdi::Surface memory;
+    memory.select(picture.get());
+    memory.fill_rect({0, 0, 512, 256}, gdi::Brush(gdi::rgb(1, 2, 3)));
+    std::vector<gdi::Pixel> window(512 * 256);
+    gdi::Surface surface(window.data(), 512, 256, 512);
+    for (auto _ : state) {
+        surface.copy_block(0, 0, 512, 256, memory, 0, 0);
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainCopy512x256)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {

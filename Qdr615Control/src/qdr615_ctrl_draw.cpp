@@ -86,9 +86,19 @@ void CQdr615Ctrl::FillVerticalGradient(gdi::Surface *pdc, const gdi::Rect &rect,
 
 void CQdr615Ctrl::DrawGrid(gdi::Surface *pdc, const gdi::Rect &frame) {
     pdc->set_background_mode(gdi::BackgroundMode::transparent);
-    for (int x = 0; x < frame.right; x += 15) {
-        DrawLine(pdc, x, 0, x, frame.bottom, grid_pen);
+    // The vertical lines go in batches, each drawn row by row: the same
+    // pixels as one DrawLine per line, without walking the bitmap per line.
+    constexpr int kBatch = 64;
+    int xs[kBatch];
+    const gdi::Pen *old_pen = pdc->select(&grid_pen);
+    for (int x = 0; x < frame.right;) {
+        int count = 0;
+        for (; x < frame.right && count < kBatch; x += 15) {
+            xs[count++] = x;
+        }
+        pdc->vertical_lines(xs, count, 0, frame.bottom);
     }
+    pdc->select(old_pen);
     for (int y = 0; y < frame.bottom; y += 30) {
         DrawLine(pdc, 0, y, frame.right, y, grid_pen);
     }

@@ -52,7 +52,7 @@ void ControlWindow::Paint(uchar *pixels, qsizetype bytes_per_line, const QRect &
     }
     control_.OnDraw(&surface, gdi::Rect{0, 0, width(), height()},
                     gdi::Rect{dirty.left(), dirty.top(), dirty.right() + 1, dirty.bottom() + 1});
-    surface.bitmap().complete_erase();
+    surface.bitmap().write_pending_rows();
 }
 
 void ControlWindow::paintEvent(QPaintEvent *event) {

@@ -16,7 +16,7 @@ std::unique_ptr<Bitmap> Bitmap::make(int width, int height) {
     return bitmap;
 }
 
-Bitmap::Bitmap(int width, int height) : erased_from_(0) {
+Bitmap::Bitmap(int width, int height) : pending_from_(0) {
     if (width < 0 || height < 0) {
         allocated_ = false;
         return;
@@ -35,40 +35,45 @@ Bitmap::Bitmap(int width, int height) : erased_from_(0) {
 }
 
 Bitmap::Bitmap(Pixel *pixels, int width, int height, int stride)
-    : pixels_(pixels), width_(width), height_(height), stride_(stride), erased_from_(height) {}
+    : pixels_(pixels), width_(width), height_(height), stride_(stride), pending_from_(height) {}
 
 Bitmap::~Bitmap() {
     pixel_cache::give(std::move(storage_), capacity_);
 }
 
-void Bitmap::erase() {
-    erased_from_ = 0;
+void Bitmap::fill_rows_lazily(int first_row, Pixel pixel) {
+    first_row = std::clamp(first_row, 0, height_);
+    if (first_row > pending_from_) {
+        write_pending_rows_before(first_row);
+    }
+    pending_from_ = first_row;
+    pending_pixel_ = pixel;
 }
 
 void Bitmap::prepare_pending_rows(int first_row, int end_row, bool whole_rows) {
     end_row = std::min(end_row, height_);
     first_row = std::min(first_row, end_row);
-    if (whole_rows && first_row > erased_from_) {
-        blacken_pending_rows(first_row);
+    if (whole_rows && first_row > pending_from_) {
+        write_pending_rows_before(first_row);
     } else if (!whole_rows) {
-        blacken_pending_rows(end_row);
+        write_pending_rows_before(end_row);
     }
-    erased_from_ = std::max(erased_from_, end_row);
+    pending_from_ = std::max(pending_from_, end_row);
 }
 
-void Bitmap::blacken_pending_rows(int end_row) const {
-    const int first = erased_from_;
+void Bitmap::write_pending_rows_before(int end_row) const {
+    const int first = pending_from_;
     if (stride_ == width_) {
         fill_pixels(pixels_ + static_cast<std::ptrdiff_t>(first) * stride_,
                     static_cast<size_t>(end_row - first) * static_cast<size_t>(width_),
-                    kBlackPixel);
+                    pending_pixel_);
     } else {
         for (int y = first; y < end_row; ++y) {
             fill_pixels(pixels_ + static_cast<std::ptrdiff_t>(y) * stride_,
-                        static_cast<size_t>(width_), kBlackPixel);
+                        static_cast<size_t>(width_), pending_pixel_);
         }
     }
-    erased_from_ = end_row;
+    pending_from_ = end_row;
 }
 
 }  // namespace gdi

@@ -76,6 +76,22 @@ void draw_line(Bitmap &bitmap, Pixel pixel, Point from, Point to) {
     }
 }
 
+void draw_vertical_lines(Bitmap &bitmap, Pixel pixel, const int *xs, int count, int y1, int y2) {
+    int64_t y = 0;
+    const int64_t length = clip_run(y1, y2, bitmap.height(), y);
+    const int width = bitmap.width();
+    for (int row = static_cast<int>(y); row < y + length; ++row) {
+        // Each row is written, pending colour first, just before its pixels.
+        bitmap.prepare_rows(row, row + 1, false);
+        Pixel *pixels = bitmap.row_unchecked(row);
+        for (int i = 0; i < count; ++i) {
+            if (xs[i] >= 0 && xs[i] < width) {
+                pixels[xs[i]] = pixel;
+            }
+        }
+    }
+}
+
 void draw_line_general(Bitmap &bitmap, Pixel pixel, Point from, Point to) {
     const int64_t dx = int64_t{to.x} - from.x;
     const int64_t dy = int64_t{to.y} - from.y;
@@ -109,7 +125,9 @@ void draw_line_general(Bitmap &bitmap, Pixel pixel, Point from, Point to) {
     const uint64_t denominator = 2 * steps;
     int64_t offset = 0;
     uint64_t remainder = 0;
-    if (steps < (uint64_t{1} << 31)) {
+    if (first == 0) {
+        remainder = steps;  // floor(steps / (2 steps)) is 0
+    } else if (steps < (uint64_t{1} << 31)) {
         const uint64_t numerator = 2 * rise * static_cast<uint64_t>(first) + steps;
         offset = static_cast<int64_t>(numerator / denominator);
         remainder = numerator % denominator;

@@ -80,6 +80,12 @@ bool Surface::polyline(const Point *points, int count) {
     return true;
 }
 
+void Surface::vertical_lines(const int *xs, int count, int y1, int y2) {
+    if (xs != nullptr && count > 0) {
+        draw_vertical_lines(*bitmap_, pen_->pixel(), xs, count, y1, y2);
+    }
+}
+
 void Surface::fill_rect(const Rect &rect, const Brush &brush) {
     int64_t x = rect.left;
     int64_t y = rect.top;
@@ -90,6 +96,12 @@ void Surface::fill_rect(const Rect &rect, const Brush &brush) {
     }
     const int first_row = static_cast<int>(y);
     const int end_row = static_cast<int>(y + height);
+    if (width == bitmap_->width() && end_row == bitmap_->height() && bitmap_->owns_pixels()) {
+        // Down to the last row: written when first needed (a view's pixels
+        // are read by others, so they are written now).
+        bitmap_->fill_rows_lazily(first_row, brush.pixel());
+        return;
+    }
     bitmap_->prepare_rows(first_row, end_row, width == bitmap_->width());
     if (width == bitmap_->stride()) {
         // Whole rows lie next to each other: one run.
@@ -135,7 +147,7 @@ void Surface::copy_block(int x, int y, int width, int height, const Surface &sou
         return;
     }
 
-    from.complete_erase();
+    from.write_pending_rows();
     to.prepare_rows(static_cast<int>(dy), static_cast<int>(dy + h), w == to.width());
     const size_t row_bytes = static_cast<size_t>(w) * sizeof(Pixel);
     if (&from != &to && w == to.stride() && w == from.stride()) {

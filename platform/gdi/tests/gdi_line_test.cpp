@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gdi/surface.h"
+#include "line_raster.h"
 
 namespace {
 
@@ -163,3 +164,87 @@ TEST(Polyline, NeedsTwoPoints) {
 }
 
 }  // namespace
+
+namespace gdi_fast_paths {
+
+using gdi::Point;
+
+// The pixels a drawing leaves on a fresh 8 x 6 bitmap (taller than wide, so
+// rows and columns clip differently).
+template <typename Draw>
+std::vector<gdi::Pixel> Drawn(Draw draw) {
+    auto bitmap = gdi::Bitmap::make(8, 6);
+    draw(*bitmap);
+    std::vector<gdi::Pixel> pixels;
+    for (int y = 0; y < 6; ++y) {
+        pixels.insert(pixels.end(), bitmap->row(y), bitmap->row(y) + 8);
+    }
+    return pixels;
+}
+
+constexpr gdi::Pixel kInkPixel = 0xFFABCDEFu;
+constexpr int kFar = 2000000000;
+
+// Horizontal and vertical lines take a direct path; it must set exactly the
+// pixels the general stepping sets, over every edge and far outside.
+TEST(AxisLines, DirectPathMatchesTheGeneralOne) {
+    const std::pair<Point, Point> lines[] = {
+        {{-3, 2}, {5, 2}},       {{5, 2}, {-3, 2}},       {{2, 2}, {8, 2}},
+        {{9, 2}, {3, 2}},        {{0, 0}, {8, 0}},        {{8, 5}, {-1, 5}},
+        {{3, -1}, {6, -1}},      {{3, 6}, {6, 6}},        {{-kFar, 4}, {kFar, 4}},
+        {{kFar, 4}, {-kFar, 4}}, {{4, 4}, {4, 4}},        {{2, -3}, {2, 4}},
+        {{2, 4}, {2, -3}},       {{5, 1}, {5, 6}},        {{5, 7}, {5, 2}},
+        {{0, 0}, {0, 6}},        {{7, 5}, {7, -1}},       {{-1, 1}, {-1, 4}},
+        {{8, 1}, {8, 4}},        {{6, -kFar}, {6, kFar}}, {{6, kFar}, {6, -kFar}},
+        {{1, 5}, {1, 6}},
+    };
+    for (const auto &[from, to] : lines) {
+        const auto direct = Drawn([&](gdi::Bitmap &b) { gdi::draw_line(b, kInkPixel, from, to); });
+        const auto general =
+            Drawn([&](gdi::Bitmap &b) { gdi::draw_line_general(b, kInkPixel, from, to); });
+        EXPECT_EQ(direct, general)
+            << "(" << from.x << "," << from.y << ") to (" << to.x << "," << to.y << ")";
+    }
+}
+
+// A batch of vertical lines sets what one line_to per line sets, whether the
+// rows are filled lazily (a fill down to the bottom first) or not.
+TEST(AxisLines, VerticalBatchMatchesOneLinePerLine) {
+    struct Case {
+        std::vector<int> xs;
+        int y1, y2;
+    };
+    const Case cases[] = {{{0, 3, 7}, 0, 6}, {{-2, 1, 8, 5}, 6, -1}, {{2, 2}, 1, 4},
+                          {{4}, 3, 3},       {{1, 6}, -kFar, kFar},  {{0, 7}, 5, 0}};
+    for (bool filled_first : {false, true}) {
+        for (const Case &c : cases) {
+            auto prepare = [&](gdi::Surface &surface) {
+                if (filled_first) {
+                    surface.fill_rect({0, 2, 8, 6}, gdi::Brush(gdi::rgb(9, 9, 9)));
+                }
+            };
+            const gdi::Pen pen(gdi::rgb(200, 100, 50));
+            const auto batch = Drawn([&](gdi::Bitmap &b) {
+                gdi::Surface surface;
+                surface.select(&b);
+                surface.select(&pen);
+                prepare(surface);
+                surface.vertical_lines(c.xs.data(), static_cast<int>(c.xs.size()), c.y1, c.y2);
+            });
+            const auto single = Drawn([&](gdi::Bitmap &b) {
+                gdi::Surface surface;
+                surface.select(&b);
+                surface.select(&pen);
+                prepare(surface);
+                for (int x : c.xs) {
+                    surface.move_to(x, c.y1);
+                    surface.line_to(x, c.y2);
+                }
+            });
+            EXPECT_EQ(batch, single) << c.xs.size() << " lines from " << c.y1 << " to " << c.y2
+                                     << (filled_first ? ", filled first" : "");
+        }
+    }
+}
+
+}  // namespace gdi_fast_paths

@@ -35,39 +35,45 @@ public:
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     // False only for an in-place bitmap whose pixels could not be had.
     bool allocated() const { return allocated_; }
+    // True unless a view: only the bitmap itself reads its own pixels.
+    bool owns_pixels() const { return storage_ != nullptr; }
 
-    // Makes every pixel black. The rows are written when first needed: a
-    // fill or copy that overwrites whole rows first never finds them written
-    // twice, so a new bitmap that is then painted over costs no clearing.
-    void erase();
+    // Makes every pixel black, lazily (fill_rows_lazily). The owner of a
+    // view's pixels calls write_pending_rows before reading them itself.
+    void erase() { fill_rows_lazily(0, kBlackPixel); }
 
     Pixel *row(int y) {
-        complete_erase();
+        write_pending_rows();
         return row_unchecked(y);
     }
     const Pixel *row(int y) const {
-        complete_erase();
+        write_pending_rows();
         return row_unchecked(y);
     }
 
     // The colour at (x, y), which must lie inside the bitmap.
     ColorRef color_at(int x, int y) const { return colorref_of(row(y)[x]); }
 
-    // For the drawing code. Rows first_row to end_row - 1 are about to be
-    // written; whole_rows says every pixel of each of them is. Blackens what
-    // an erase left pending and the write does not cover.
+    // For the drawing code. The rows from first_row to the last one take the
+    // colour `pixel`, written only when a row is first needed: a fill or copy
+    // that overwrites whole rows never finds them written twice, and a row
+    // that is drawn on is written just before, while it is in the cache.
+    void fill_rows_lazily(int first_row, Pixel pixel);
+    // Rows first_row to end_row - 1 are about to be written; whole_rows says
+    // every pixel of each of them is. Writes the pending colour where the
+    // write does not cover it.
     void prepare_rows(int first_row, int end_row, bool whole_rows) {
-        if (end_row > erased_from_) {
+        if (end_row > pending_from_) {
             prepare_pending_rows(first_row, end_row, whole_rows);
         }
     }
-    // Writes every row an erase left pending.
-    void complete_erase() const {
-        if (erased_from_ < height_) {
-            blacken_pending_rows(height_);
+    // Writes every pending row.
+    void write_pending_rows() const {
+        if (pending_from_ < height_) {
+            write_pending_rows_before(height_);
         }
     }
-    // A row without completing an erase: the caller has prepared it.
+    // A row as it is held, pending or not: the caller has prepared it.
     Pixel *row_unchecked(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_; }
     const Pixel *row_unchecked(int y) const {
         return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
@@ -77,7 +83,7 @@ public:
 private:
     void prepare_pending_rows(int first_row, int end_row, bool whole_rows);
     // Writes the pending rows before end_row, which must lie beyond them.
-    void blacken_pending_rows(int end_row) const;
+    void write_pending_rows_before(int end_row) const;
 
     std::unique_ptr<Pixel[]> storage_;
     size_t capacity_ = 0;  // pixels in storage_, at least width x height
@@ -86,8 +92,10 @@ private:
     int height_ = 0;
     int stride_ = 0;
     bool allocated_ = true;
-    // Rows from this one on are black but not yet written (height_: none).
-    mutable int erased_from_;
+    // Rows from this one on hold pending_pixel_ but are not yet written
+    // (height_: none).
+    mutable int pending_from_;
+    Pixel pending_pixel_ = kBlackPixel;
 };
 
 }  // namespace gdi

@@ -61,6 +61,13 @@ public:
     // nothing, for fewer than two points.
     bool polyline(const Point *points, int count);
 
+    // Draws count lines with the selected pen, from (xs[i], y1) to
+    // (xs[i], y2), each exactly like move_to and line_to but leaving the
+    // current position alone. The bitmap is walked once, row by row, rather
+    // than once per line: a bitmap larger than the cache is then not fetched
+    // again for every line.
+    void vertical_lines(const int *xs, int count, int y1, int y2);
+
     // Fills the rectangle (right and bottom excluded) with the brush.
     void fill_rect(const Rect &rect, const Brush &brush);
 
