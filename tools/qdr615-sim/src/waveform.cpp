@@ -121,14 +121,15 @@ std::vector<uint8_t> sample_frame(const ScopeState &state, const std::array<Sign
             if (!on[c])
                 continue;
             const ChannelSettings &ch = state.channel[c];
-            // Low and high: the extremes within the sample interval (peak detect).
-            double lo = 255.0, hi = 0.0;
-            for (int k = 0; k < 4; ++k) {
+            // Low and high: the extremes within the sample interval (peak
+            // detect). Its first point is the sample itself (t + 0 is t).
+            const double first = screen_value(ch, signals[c], t);
+            double lo = std::min(255.0, first), hi = std::max(0.0, first);
+            for (int k = 1; k < 4; ++k) {
                 const double v = screen_value(ch, signals[c], t + dt * k / 4.0);
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
             }
-            const double first = screen_value(ch, signals[c], t);
             const int jitter = ch.ground ? 0 : noise.next_count();
             const uint8_t value = to_byte(first + jitter);
             frame[pos++] = value;
