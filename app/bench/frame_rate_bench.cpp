@@ -93,11 +93,15 @@ int main(int argc, char *argv[]) {
     // The scope is held and the frames on the way are let in before and after the run, so that
     // the frames sent and painted in between can be compared exactly (connecting also repaints
     // the window for its own reasons).
+    // Settled: neither a frame sent nor one painted for 300 ms (on a loaded machine a pause
+    // alone does not mean the simulator has stopped).
     auto holdAndDrain = [&] {
         form.axQdr615->SetHold(true);
-        long settled = -1;
-        while (settled != counter.paints) {
-            settled = counter.paints;
+        long paints = -1;
+        long sent = -1;
+        while (paints != counter.paints || sent != CountSentFrames(test::ReadFile(log))) {
+            paints = counter.paints;
+            sent = CountSentFrames(test::ReadFile(log));
             test::ProcessEventsUntil([] { return false; }, 300);
         }
     };
