@@ -226,7 +226,19 @@ com::DispatchTable CQdr615Ctrl::BuildDispatchTable() {
                       sends([](qdr615_handle port, Args, const Variant &v) {
                           qdr615_cmd_gnd(port, 2, OneOrZero(v));
                       }))
-        .add_property("Port", dispidPort, com::VT_BSTR, port_name_get, port_name_put);
+        .add_property("Port", dispidPort, com::VT_BSTR, port_name_get, port_name_put)
+        // Added members: the link's state for hosts that want it, and a host's
+        // words on the screen (display only: not a setting, so not modified).
+        .add_property("LinkState", dispidLinkState, com::VT_UI4,
+                      gets([this] { return Variant::ui4(LinkState()); }), nullptr)
+        .add_property("SampleFrames", dispidSampleFrames, com::VT_UI4,
+                      gets([this] { return Variant::ui4(SampleFrames()); }), nullptr)
+        .add_property("StatusText", dispidStatusText, com::VT_BSTR,
+                      gets([this] { return Variant::bstr(com::widen(StatusText())); }),
+                      [this](Args, const Variant &value) -> HResult {
+                          SetStatusText(com::narrow(value.text()));
+                          return com::S_OK;
+                      });
     return table;
 }
 

@@ -37,6 +37,7 @@ constexpr Property kProperties[] = {
     {dispidGroundCh1, "GroundCh1", com::VT_BOOL},
     {dispidGroundCh2, "GroundCh2", com::VT_BOOL},
     {dispidPort, "Port", com::VT_BSTR},
+    {dispidStatusText, "StatusText", com::VT_BSTR},
 };
 
 struct Method {
@@ -61,6 +62,12 @@ constexpr Property kIndexed[] = {
     {dispidYPos, "YPos", com::VT_UI1},
     {dispidVoltDiv, "VoltDiv", com::VT_UI1},
     {dispidChanYPos, "ChanYPos", com::VT_UI1},
+};
+
+// Read-only properties: a property-get function each, after the indexed ones.
+constexpr Property kReadOnly[] = {
+    {dispidLinkState, "LinkState", com::VT_UI4},
+    {dispidSampleFrames, "SampleFrames", com::VT_UI4},
 };
 
 com::TypeLibraryDesc Describe() {
@@ -88,6 +95,15 @@ com::TypeLibraryDesc Describe() {
                                      help,
                                      0});
     }
+    for (const Property &p : kReadOnly) {
+        control.functions.push_back({p.id,
+                                     p.name,
+                                     com::DISPATCH_PROPERTYGET,
+                                     p.type,
+                                     {},
+                                     std::string("property ") + p.name,
+                                     0});
+    }
 
     com::TypeDesc events;
     events.kind = com::TypeKind::dispatch;
@@ -97,6 +113,8 @@ com::TypeLibraryDesc Describe() {
     events.help = "Event interface for Qdr615 Control";
     events.functions.push_back(
         {eventidSettingsChanged, "SettingsChanged", com::DISPATCH_METHOD, com::VT_VOID, {}, "", 0});
+    events.functions.push_back(
+        {eventidLinkLost, "LinkLost", com::DISPATCH_METHOD, com::VT_VOID, {}, "", 0});
 
     com::TypeDesc coclass;
     coclass.kind = com::TypeKind::coclass;

@@ -38,9 +38,14 @@ enum Qdr615DispId : com::DispId {
     dispidGroundCh1 = 27,
     dispidGroundCh2 = 28,
     dispidPort = 29,
+    // Added after the original members.
+    dispidLinkState = 30,
+    dispidSampleFrames = 31,
+    dispidStatusText = 32,
 };
 // DISPID of _DQdr615ControlEvents.
 inline constexpr com::DispId eventidSettingsChanged = 1;
+inline constexpr com::DispId eventidLinkLost = 2;
 
 inline constexpr std::uint32_t kQdr615TypeLibLocale = 0x0409;
 

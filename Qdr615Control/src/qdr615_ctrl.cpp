@@ -1,5 +1,7 @@
 #include "qdr615_ctrl.h"
 
+#include <utility>
+
 // The pens are members, declared after port_name, so they are destroyed
 // first and in the reverse order: grid_pen, trace_pen_ch2, trace_pen_ch1.
 CQdr615Ctrl::CQdr615Ctrl()
@@ -22,7 +24,17 @@ CQdr615Ctrl::~CQdr615Ctrl() {
 
 int32_t CQdr615Ctrl::Connect() {
     OpenNotifications();
-    return qdr615_connect(&device, port_name.c_str(), GetWindowHandle());
+    const int32_t result = qdr615_connect(&device, port_name.c_str(), GetWindowHandle());
+    if (result != 0) {
+        const bool was_lost = std::exchange(link_lost_, false);
+        awaiting_first_frame_ = true;
+        sample_frames_ = 0;
+        connected_port_ = port_name;
+        if (was_lost) {
+            RepaintNow();  // the lost link's words go
+        }
+    }
+    return result;
 }
 
 void CQdr615Ctrl::Disconnect() {
@@ -39,6 +51,7 @@ activex::MessageMap CQdr615Ctrl::GetMessageMap() const {
     static constexpr activex::MessageMapEntry kMessageMap[] = {
         activex::OnMessage<CQdr615Ctrl, &CQdr615Ctrl::OnScopeSettings>(WM_SCOPE_SETTINGS),
         activex::OnMessage<CQdr615Ctrl, &CQdr615Ctrl::OnScopeSamples>(WM_SCOPE_SAMPLES),
+        activex::OnMessage<CQdr615Ctrl, &CQdr615Ctrl::OnScopeLinkLost>(WM_SCOPE_LINK_LOST),
     };
     return kMessageMap;
 }
@@ -49,6 +62,29 @@ intptr_t CQdr615Ctrl::OnScopeSettings(uintptr_t, intptr_t) {
 }
 
 intptr_t CQdr615Ctrl::OnScopeSamples(uintptr_t, intptr_t) {
+    awaiting_first_frame_ = false;
+    ++sample_frames_;
     RepaintNow();
     return 0;
+}
+
+intptr_t CQdr615Ctrl::OnScopeLinkLost(uintptr_t, intptr_t) {
+    link_lost_ = true;
+    RepaintNow();
+    FireEvent(kDispidLinkLost);
+    return 0;
+}
+
+uint32_t CQdr615Ctrl::LinkState() const {
+    if (link_lost_) {
+        return kLinkLost;
+    }
+    return QDR615_LOAD(device.connected) != 0 ? kLinkConnected : kLinkNotConnected;
+}
+
+void CQdr615Ctrl::SetStatusText(std::string text) {
+    if (text != status_text_) {
+        status_text_ = std::move(text);
+        RepaintNow();
+    }
 }

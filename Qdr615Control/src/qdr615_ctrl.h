@@ -19,6 +19,14 @@ class CQdr615Ctrl : public activex::ControlBase {
 public:
     // Event DISPIDs of the control.
     static constexpr int32_t kDispidSettingsChanged = 1;
+    static constexpr int32_t kDispidLinkLost = 2;
+
+    // Values of the LinkState property.
+    static constexpr uint32_t kLinkNotConnected = 0;
+    static constexpr uint32_t kLinkConnected = 1;
+    // The reader ended because the port went away, since the last Connect
+    // that succeeded (Disconnect keeps it, so the screen keeps saying so).
+    static constexpr uint32_t kLinkLost = 2;
 
     CQdr615Ctrl();
     ~CQdr615Ctrl() override;
@@ -28,6 +36,14 @@ public:
     int32_t Connect();
     // Disconnects (nothing to do when not connected) and repaints at once.
     void Disconnect();
+
+    // Link state and screen text (Automation members after the original 30).
+    uint32_t LinkState() const;
+    // Sample frames received since the last Connect that succeeded.
+    uint32_t SampleFrames() const { return sample_frames_; }
+    const std::string &StatusText() const { return status_text_; }
+    // A host's words on the screen ("\n" separates lines); empty for none.
+    void SetStatusText(std::string text);
 
     void OnDraw(gdi::Surface *pdc, const gdi::Rect &rcBounds, const gdi::Rect &rcInvalid) override;
     void OnResetState() override;
@@ -55,10 +71,24 @@ protected:
     activex::MessageMap GetMessageMap() const override;
     intptr_t OnScopeSettings(uintptr_t wparam, intptr_t lparam);
     intptr_t OnScopeSamples(uintptr_t wparam, intptr_t lparam);
+    intptr_t OnScopeLinkLost(uintptr_t wparam, intptr_t lparam);
+    // The link state's words and the host's text over the composed screen;
+    // draws nothing while the link is up and the host has no text.
+    void DrawScreenText(gdi::Surface *pdc, const gdi::Rect &frame);
 
     scope_device device{};
     std::string port_name;
     gdi::Pen trace_pen_ch1;
     gdi::Pen trace_pen_ch2;
     gdi::Pen grid_pen;
+
+private:
+    // Screen state the record does not hold, all on the GUI thread.
+    bool link_lost_ = false;
+    // Traces of an earlier connection are not shown as live: a successful
+    // Connect hides them until the first sample frame of its own.
+    bool awaiting_first_frame_ = false;
+    uint32_t sample_frames_ = 0;
+    std::string connected_port_;
+    std::string status_text_;
 };

@@ -38,7 +38,7 @@ void CQdr615Ctrl::OnDraw(gdi::Surface *pdc, const gdi::Rect &rcBounds, const gdi
 
     DrawBackground(dc, frame);
     DrawGrid(dc, frame);
-    if (QDR615_LOAD(device.connected) != 0) {
+    if (QDR615_LOAD(device.connected) != 0 && !awaiting_first_frame_) {
         DrawOverlay(dc, frame);
         for (int channel = 0; channel < 2; ++channel) {
             if (QDR615_LOAD(device.channel[channel].enabled) == 1) {
@@ -46,6 +46,7 @@ void CQdr615Ctrl::OnDraw(gdi::Surface *pdc, const gdi::Rect &rcBounds, const gdi
             }
         }
     }
+    DrawScreenText(dc, frame);
     offscreen.CopyToTarget();
 }
 

@@ -289,7 +289,7 @@ TEST_F(AutomationTest, RefusalsComeBeforeAnyAccessorRuns) {
         com::HResult expected;
     } calls[] = {
         {"unknown DISPID",
-         30,
+         99,
          com::DISPATCH_PROPERTYPUT,
          {{one}, {com::DISPID_PROPERTYPUT}},
          com::DISP_E_MEMBERNOTFOUND},

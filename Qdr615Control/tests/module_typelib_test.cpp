@@ -85,14 +85,21 @@ TEST_F(TypeLibraryTest, CoclassOffersTheControlAndSourcesItsEvents) {
 
     const com::TypeDesc &events = source->desc();
     EXPECT_TRUE(events.properties.empty());
-    ASSERT_EQ(events.functions.size(), 1u);
-    const com::FunctionDesc &changed = events.functions[0];
-    EXPECT_EQ(changed.name, "SettingsChanged");
-    EXPECT_EQ(changed.id, 1);
-    EXPECT_EQ(changed.kind, com::DISPATCH_METHOD);
-    EXPECT_EQ(changed.result, com::VT_VOID);
-    EXPECT_TRUE(changed.params.empty());
-    EXPECT_EQ(changed.help, "");
+    // SettingsChanged keeps DISPID 1; the added LinkLost comes after it.
+    const struct {
+        const char *name;
+        com::DispId id;
+    } expected[] = {{"SettingsChanged", 1}, {"LinkLost", 2}};
+    ASSERT_EQ(events.functions.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const com::FunctionDesc &event = events.functions[i];
+        EXPECT_EQ(event.name, expected[i].name);
+        EXPECT_EQ(event.id, expected[i].id);
+        EXPECT_EQ(event.kind, com::DISPATCH_METHOD);
+        EXPECT_EQ(event.result, com::VT_VOID);
+        EXPECT_TRUE(event.params.empty());
+        EXPECT_EQ(event.help, "");
+    }
 }
 
 TEST_F(TypeLibraryTest, PlainPropertiesInDeclaredOrder) {
@@ -111,6 +118,7 @@ TEST_F(TypeLibraryTest, PlainPropertiesInDeclaredOrder) {
         {24, "YPosCh2", com::VT_UI1},        {25, "InpCouplCh1", com::VT_UI4},
         {26, "InpCouplCh2", com::VT_UI4},    {27, "GroundCh1", com::VT_BOOL},
         {28, "GroundCh2", com::VT_BOOL},     {29, "Port", com::VT_BSTR},
+        {32, "StatusText", com::VT_BSTR},  // added after the original members
     };
     const auto &properties = library_->type_info_of(DIID__DQdr615Control)->desc().properties;
     ASSERT_EQ(properties.size(), std::size(expected));
@@ -155,6 +163,9 @@ TEST_F(TypeLibraryTest, MethodsThenIndexedGetPutPairsInDeclaredOrder) {
         {19, "ChanYPos", com::DISPATCH_PROPERTYGET, com::VT_UI1, index, "property ChanYPos"},
         {19, "ChanYPos", com::DISPATCH_PROPERTYPUT, com::VT_VOID, put(com::VT_UI1),
          "property ChanYPos"},
+        // Added read-only properties: a get function each.
+        {30, "LinkState", com::DISPATCH_PROPERTYGET, com::VT_UI4, {}, "property LinkState"},
+        {31, "SampleFrames", com::DISPATCH_PROPERTYGET, com::VT_UI4, {}, "property SampleFrames"},
     };
     const auto &functions = library_->type_info_of(DIID__DQdr615Control)->desc().functions;
     ASSERT_EQ(functions.size(), std::size(expected));
@@ -175,6 +186,8 @@ TEST_F(TypeLibraryTest, MethodsThenIndexedGetPutPairsInDeclaredOrder) {
     }
 }
 
+// The original 30 members use every DISPID from 1 to 29 and the About box; the
+// three added ones take 30 to 32.
 TEST_F(TypeLibraryTest, ThirtyMembersUseEveryDispidFromOneTo29AndTheAboutBox) {
     const com::TypeDesc &control = library_->type_info_of(DIID__DQdr615Control)->desc();
     std::set<std::string> names;
@@ -187,11 +200,12 @@ TEST_F(TypeLibraryTest, ThirtyMembersUseEveryDispidFromOneTo29AndTheAboutBox) {
         names.insert(f.name);
         ids.insert(f.id);
     }
-    EXPECT_EQ(names.size(), 30u);
+    EXPECT_EQ(names.size(), 30u + 3u);
     std::set<com::DispId> all{com::DISPID_ABOUTBOX};
     for (com::DispId id = 1; id <= 29; ++id) {
         all.insert(id);
     }
+    all.insert({30, 31, 32});
     EXPECT_EQ(ids, all);
 }
 

@@ -29,7 +29,8 @@
  *   mirrored fields (both channel_state blocks, hold .. trigger_upper_limit)
  *   and of the stream block. After each decoded frame it sends the record's
  *   notify_window WM_SCOPE_SETTINGS or WM_SCOPE_SAMPLES (wparam = the record's
- *   address, lparam = 0) and waits until the window has handled it.
+ *   address, lparam = 0) and waits until the window has handled it. When the
+ *   link is lost it sends WM_SCOPE_LINK_LOST once, the same way, and ends.
  * - Inside a notification handler the reader thread is waiting: the record
  *   holds exactly the state after the notified frame, and plain reads are safe,
  *   because the window's send hands the message to its thread through a
@@ -74,6 +75,10 @@ typedef uintptr_t qdr615_handle;
 /* Notifications sent to notify_window after each decoded frame. */
 #define WM_SCOPE_SETTINGS (MSG_WINDOW_USER + 0u) /* after a settings or echo frame */
 #define WM_SCOPE_SAMPLES (MSG_WINDOW_USER + 1u)  /* after a sample frame */
+/* Sent once, with the same wparam and delivery, when the reader ends because
+ * the link is lost (end of file, I/O error, hang-up); never on disconnect.
+ * connected stays 1 until disconnect. A window may ignore it. */
+#define WM_SCOPE_LINK_LOST (MSG_WINDOW_USER + 2u)
 
 /* Parse states of the receive stream. */
 enum { RX_HEADER = 1, RX_SETTINGS = 3, RX_SAMPLES = 4, RX_ECHO = 5 };

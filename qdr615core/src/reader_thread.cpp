@@ -9,11 +9,22 @@
 #include "handle_table.h"
 #include "rx_stream.h"
 #include "stop_event.h"
+#include "stop_signal.h"
 
 namespace {
 
 // The record whose reader runs on this thread, if any.
 thread_local const scope_device *t_reading = nullptr;
+
+// The reader ends because the port went away: the window hears of it once,
+// unless disconnect asked the reader to stop (then nothing is lost).
+void end_with_lost_link(scope_device *device) {
+    if (stop_requested(device))
+        return;
+    msg_window *window = device->notify_window;
+    if (window != nullptr && window->send != nullptr)
+        window->send(window, WM_SCOPE_LINK_LOST, reinterpret_cast<uintptr_t>(device), 0);
+}
 
 enum class read_result { data, nothing, lost };
 
@@ -74,7 +85,7 @@ void reader_thread_main(scope_device *device) {
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            return end_with_lost_link(device);
         }
         if (ready == 0)
             continue;
@@ -82,12 +93,12 @@ void reader_thread_main(scope_device *device) {
         if (fds[0].revents != 0)
             return;
         if ((fds[1].revents & POLLIN) == 0)
-            return;  // hang-up, error or closed
+            return end_with_lost_link(device);  // hang-up, error or closed
         bool lost = false;
         const size_t got = read_chunk(fd, chunk, &lost);
         if (got > 0)
             rx_append(device, chunk, static_cast<uint32_t>(got));
         if (lost)
-            return;
+            return end_with_lost_link(device);
     }
 }

@@ -13,8 +13,9 @@ inline constexpr int kReaderIdleWaitMs = 1000;
 inline constexpr int kReaderGapMs = 1;
 
 // Body of the reader thread. Waits on the port and the stop event; hands each
-// chunk once, in order, to rx_append. Ends on the stop event or when the link
-// is lost (end of file, EIO, hang-up or error), without a word.
+// chunk once, in order, to rx_append. Ends on the stop event, or when the link
+// is lost (end of file, EIO, hang-up or error) after sending the window
+// WM_SCOPE_LINK_LOST once.
 void reader_thread_main(scope_device *device);
 
 // True on the reader thread of that record (disconnect cannot wait for the

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "port_name.h"
+#include "serialport/port_name.h"
 
 namespace {
 

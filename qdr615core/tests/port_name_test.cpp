@@ -3,7 +3,7 @@
 #include <sys/file.h>
 
 #include "core_test_support.h"
-#include "port_name.h"
+#include "serialport/port_name.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "serialport/open_failure.h"
 #include "com/com.h"
 #include "host_options.h"
 
@@ -89,7 +90,9 @@ int ConnectAndPrint(com::Dispatch &control, const std::string &port) {
     com::call_method(control, com::id_of_name(control, "Connect"), &connected);
     int status = 0;
     if (!connected.as_bool()) {
-        std::fprintf(stderr, "qdr615-host: Unable to connect to %s\n", port.c_str());
+        const std::string reason = serialport::describe_open_failure(port);
+        std::fprintf(stderr, "qdr615-host: Unable to connect to %s%s%s\n", port.c_str(),
+                     reason.empty() ? "" : ": ", reason.c_str());
         status = 1;
     } else {
         com::call_method(control, com::id_of_name(control, "RequestSettings"));

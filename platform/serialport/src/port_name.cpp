@@ -1,14 +1,15 @@
-#include "port_name.h"
+#include "serialport/port_name.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -35,13 +36,11 @@ uint64_t com_number(const std::string &name) {
 // while that simulator runs, that is while it holds the lock (flock). A link
 // without one is the user's own port map.
 bool link_usable(const std::string &link) {
-    const int fd = open((link + ".lock").c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    const std::string lock = link + ".lock";
+    struct stat st;
+    if (lstat(lock.c_str(), &st) != 0)
         return errno == ENOENT;
-    // Only a shared try: it fails exactly when an owner holds its lock.
-    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);  // releases the try lock if it was granted
-    return held;
+    return lock_file_is_held(lock);
 }
 
 }  // namespace
@@ -59,6 +58,31 @@ std::string resolve_port_path(const std::string &name, const std::string &config
             return link_usable(link) ? link : std::string();
     }
     return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+bool lock_file_is_held(const std::string &path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    std::ifstream locks("/proc/locks");
+    if (!locks)
+        return true;
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; waiters carry "->".
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string id, kind, mode, access, pid, file;
+        fields >> id >> kind;
+        if (kind == "->")
+            continue;
+        fields >> mode >> access >> pid >> file;
+        unsigned major_id = 0, minor_id = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(file.c_str(), "%x:%x:%llu", &major_id, &minor_id, &inode) != 3)
+            continue;
+        if (inode == st.st_ino && major_id == major(st.st_dev) && minor_id == minor(st.st_dev))
+            return true;
+    }
+    return false;
 }
 
 std::string user_config_home() {

@@ -1,0 +1,24 @@
+// Resolution of a port name ("COM1", or a device path) into the device path
+// that is opened. Shared by the device library and by tools that explain a
+// failed connect, so both always open the same file for the same name.
+#pragma once
+
+#include <string>
+
+// COMn (any case, n >= 1 written without leading zeros) names the link
+// <config_home>/qdr615/ports/comN if that entry exists, else /dev/ttyS{n-1}.
+// A link with a lock file beside it (comN.lock) belongs to a simulator and
+// counts only while some process holds that lock (a stale one resolves to "":
+// nothing opens); a link without one is the user's own port map and is always
+// followed.
+// Any other name is a device path and comes back unchanged. config_home is
+// ${XDG_CONFIG_HOME:-~/.config}; empty means there is none.
+std::string resolve_port_path(const std::string &name, const std::string &config_home);
+
+// ${XDG_CONFIG_HOME:-$HOME/.config}, or empty when neither is set.
+std::string user_config_home();
+
+// Whether some process holds a lock on the file at path (read from the
+// kernel's lock list, without taking the lock: taking it, even briefly, could
+// refuse its owner). True when the list cannot be read.
+bool lock_file_is_held(const std::string &path);
