@@ -13,12 +13,13 @@ MessageBoxHook &CurrentHook() {
 
 }  // namespace
 
-void ShowMessageBox(const QString &text, const QString &caption) {
+void ShowMessageBox(const QString &text, const QString &caption, const QString &details) {
     if (const MessageBoxHook &hook = CurrentHook()) {
-        hook(text, caption);
+        hook(text, caption, details);
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, nullptr);
+    box.setInformativeText(details);
     box.exec();
 }
 

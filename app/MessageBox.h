@@ -7,9 +7,11 @@
 namespace qdr615app {
 
 // Shows `text` with `caption`, a single OK button and no owner window; returns when closed.
-using MessageBoxHook = std::function<void(const QString &text, const QString &caption)>;
+// `details`, when not empty, is a second part of the box under the text.
+using MessageBoxHook =
+    std::function<void(const QString &text, const QString &caption, const QString &details)>;
 
-void ShowMessageBox(const QString &text, const QString &caption);
+void ShowMessageBox(const QString &text, const QString &caption, const QString &details = {});
 // Replaces the hook; returns the previous one. An empty hook restores the real message box.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 

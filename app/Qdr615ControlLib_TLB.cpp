@@ -89,6 +89,8 @@ void TQdr615Control::SetProbeMode(std::uint32_t chan, std::uint32_t v) {
 void TQdr615Control::HandleControlEvent(int eventDispid) {
     if (eventDispid == dispid::SettingsChanged)
         vcl::Fire(OnSettingsChanged);
+    else if (eventDispid == dispid::LinkLost)
+        vcl::Fire(OnLinkLost);
 }
 
 }  // namespace qdr615app

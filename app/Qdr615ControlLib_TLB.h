@@ -41,8 +41,12 @@ inline constexpr int InpCouplCh2 = 26;
 inline constexpr int GroundCh1 = 27;
 inline constexpr int GroundCh2 = 28;
 inline constexpr int Port = 29;
+inline constexpr int LinkState = 30;
+inline constexpr int SampleFrames = 31;
+inline constexpr int StatusText = 32;
 // Of the event interface.
 inline constexpr int SettingsChanged = 1;
+inline constexpr int LinkLost = 2;
 }  // namespace dispid
 
 // Every member the wrapper calls, with the value type it passes and expects (a method: its
@@ -78,7 +82,13 @@ inline constexpr ControlMember kControlMembers[] = {
     {"GroundCh1", dispid::GroundCh1, InvokeKind::PropertyGet, AutoType::Bool},
     {"GroundCh2", dispid::GroundCh2, InvokeKind::PropertyGet, AutoType::Bool},
     {"Port", dispid::Port, InvokeKind::PropertyGet, AutoType::BStr},
+    {"LinkState", dispid::LinkState, InvokeKind::PropertyGet, AutoType::UI4},
+    {"SampleFrames", dispid::SampleFrames, InvokeKind::PropertyGet, AutoType::UI4},
+    {"StatusText", dispid::StatusText, InvokeKind::PropertyGet, AutoType::BStr},
 };
+
+// Values of LinkState.
+enum class LinkStateValue : std::uint32_t { NotConnected = 0, Connected = 1, Lost = 2 };
 
 class TQdr615Control : public activex::ControlSite {
 public:
@@ -143,8 +153,13 @@ public:
     void SetPort(const std::u16string &v) { PutText(dispid::Port, v); }
     std::u16string ComPort() { return GetText(dispid::ComPort); }
     void SetComPort(const std::u16string &v) { PutText(dispid::ComPort, v); }
+    LinkStateValue LinkState() { return static_cast<LinkStateValue>(GetUI4(dispid::LinkState)); }
+    std::uint32_t SampleFrames() { return GetUI4(dispid::SampleFrames); }
+    std::u16string StatusText() { return GetText(dispid::StatusText); }
+    void SetStatusText(const std::u16string &v) { PutText(dispid::StatusText, v); }
 
     vcl::TNotifyEvent OnSettingsChanged;
+    vcl::TNotifyEvent OnLinkLost;
 
     // Entry of the event sink: the control fired the event `eventDispid`.
     void HandleControlEvent(int eventDispid);

@@ -8,11 +8,13 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 #include <utility>
 
+#include "ConnectFailure.h"
 #include "ErrorReport.h"
 #include "MessageBox.h"
 #include "ScopeLabels.h"
@@ -30,6 +32,7 @@ const std::array<std::uint8_t, 16> axQdr615PersistedState = {
 
 namespace {
 
+constexpr int kLinkTimerMs = 250;
 constexpr int kClientWidth = 531;
 constexpr int kClientHeight = 585;
 
@@ -167,6 +170,10 @@ void TfrmMain::CreateComponents(const ControlSetup &setupControl) {
     axQdr615->setGeometry(8, 8, 512, 256);
     setupControl(*axQdr615);
     axQdr615->OnSettingsChanged = Handler(this, &TfrmMain::axQdr615SettingsChanged);
+    axQdr615->OnLinkLost = Handler(this, &TfrmMain::axQdr615LinkLost);
+    tmrLink = new QTimer(this);
+    tmrLink->setInterval(kLinkTimerMs);
+    connect(tmrLink, &QTimer::timeout, this, Handler(this, &TfrmMain::tmrLinkTimer));
 
     grpTrigger = new vcl::TGroupBox("Trigger", pnlControls);
     grpTrigger->setGeometry(8, 280, 113, 257);
@@ -372,16 +379,21 @@ void TfrmMain::UpdateConnectionState(bool connected) {
 }
 
 void TfrmMain::ConnectScope() {
+    StopWaitingForPort();
     axQdr615->SetPort(cboPort->Text().toStdU16String());
     if (axQdr615->Connect()) {
         axQdr615->RequestSettings();
         UpdateConnectionState(true);
+        StartWatching();
     } else {
-        ShowMessageBox("Unable to connect", "Error");
+        ShowMessageBox("Unable to connect", "Error", ConnectFailureReason(cboPort->Text()));
     }
 }
 
 void TfrmMain::DisconnectScope() {
+    StopWaitingForPort();
+    FWatching = false;
+    SetScreenNote(ScreenNote::None);
     axQdr615->Disconnect();
     UpdateConnectionState(false);
 }

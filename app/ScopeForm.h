@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ControlDispatch.h"
+#include "NoSignalWatch.h"
+#include "PortReturnWait.h"
 #include "Qdr615ControlLib_TLB.h"
 #include "vcl/check_box.h"
 #include "vcl/combo_box.h"
@@ -24,6 +27,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QTimer;
 
 namespace qdr615app {
 
@@ -113,6 +117,13 @@ public:
     void itAboutClick();
     void axQdr615SettingsChanged();
 
+    // The link (ScopeFormLink.cpp): a lost link puts the window in the disconnected state and
+    // waits for the same port to come back; while connected, a silent scope is said on screen.
+    void axQdr615LinkLost();
+    void tmrLinkTimer();
+    bool WaitingForPort() const { return FPortWait.Waiting(); }
+    QTimer *tmrLink;
+
     // Binding handlers: each writes one property of the control unless a refresh is running.
     void chkHoldClick();
     void chkAutorangeClick();
@@ -141,8 +152,21 @@ private:
     void CreateChannelGroup(int channel);
     void CreateMenu();
 
+    // Words the window has put on the scope's screen.
+    enum class ScreenNote { None, WaitingForPort, NoSignal };
+    void LinkLost();
+    void StartWatching();
+    void StopWaitingForPort();
+    bool TryReconnect();
+    void SetScreenNote(ScreenNote note);
+
     bool FUpdating = false;
     bool shownOnce_ = false;
+    bool FWatching = false;  // connected by the window: the scope's silence is watched
+    std::string FConnectedPath;
+    PortReturnWait FPortWait;
+    NoSignalWatch FNoSignal;
+    ScreenNote FScreenNote = ScreenNote::None;
 };
 
 }  // namespace qdr615app

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace qdr615app {
 
@@ -15,5 +16,8 @@ extern const std::array<const char *, 14> VDivLabelsX10;
 QString TimebaseLabel(std::uint32_t index);
 // Probe factor 1 takes the x1 table, any other value the x10 table.
 QString VDivLabel(std::uint32_t probeMode, std::uint32_t index);
+// Seconds per division of timebase step `index`, read from its label; none for a step the
+// table does not know.
+std::optional<double> TimebaseSeconds(std::uint32_t index);
 
 }  // namespace qdr615app

@@ -68,10 +68,16 @@ TEST(ControlMembers, MatchTheRegisteredTypeLibrary) {
             ASSERT_EQ(put->params.size(), 2u);
             EXPECT_EQ(put->params[0].type, com::VT_UI4);
             EXPECT_EQ(put->params[1].type, DeclaredAs(member));
-        } else {
-            const com::PropertyDesc *property = control->property(member.dispid);
-            ASSERT_NE(property, nullptr);
+        } else if (const com::PropertyDesc *property = control->property(member.dispid)) {
             EXPECT_EQ(property->type, DeclaredAs(member));
+        } else {
+            // A read-only property: a get function without parameters, and no put.
+            const com::FunctionDesc *get =
+                control->function(member.dispid, com::DISPATCH_PROPERTYGET);
+            ASSERT_NE(get, nullptr);
+            EXPECT_EQ(get->result, DeclaredAs(member));
+            EXPECT_TRUE(get->params.empty());
+            EXPECT_EQ(control->function(member.dispid, com::DISPATCH_PROPERTYPUT), nullptr);
         }
     }
 
@@ -79,6 +85,7 @@ TEST(ControlMembers, MatchTheRegisteredTypeLibrary) {
     ASSERT_NE(events, nullptr);
     EXPECT_EQ(events->id_of("SettingsChanged"),
               std::optional<com::DispId>(dispid::SettingsChanged));
+    EXPECT_EQ(events->id_of("LinkLost"), std::optional<com::DispId>(dispid::LinkLost));
 }
 
 TEST(ControlMembers, AnUnregisteredControlFailsTheWindowWithClassNotRegistered) {
@@ -123,6 +130,7 @@ TEST(ControlMembers, EachSetterPassesItsListedType) {
         {dispid::GroundCh2, [](TQdr615Control &c) { c.SetGroundCh2(true); }},
         {dispid::Port, [](TQdr615Control &c) { c.SetPort(u"COM2"); }},
         {dispid::ComPort, [](TQdr615Control &c) { c.SetComPort(u"COM2"); }},
+        {dispid::StatusText, [](TQdr615Control &c) { c.SetStatusText(u"Waiting"); }},
     };
     QWidget parent;
     for (const Case &c : cases) {

@@ -1,0 +1,116 @@
+// The main window and its link: a lost link, the wait for the port to come back, and a scope
+// that has gone silent. The words go on the scope control's screen; no message box.
+#include <QAction>
+#include <QTimer>
+#include <exception>
+
+#include "ErrorReport.h"
+#include "ScopeForm.h"
+#include "serialport/port_name.h"
+
+namespace qdr615app {
+
+namespace {
+
+constexpr const char16_t *kNoSignal = u"No signal from the scope\nWrong port, or the scope is off?";
+
+std::string ResolvedPath(const std::string &port) {
+    return resolve_port_path(port, user_config_home());
+}
+
+}  // namespace
+
+void TfrmMain::axQdr615LinkLost() {
+    // The control tells this from inside its notification: act once it has returned.
+    QTimer::singleShot(0, this, [this] {
+        try {
+            LinkLost();
+        } catch (const std::exception &error) {
+            ReportError(error);
+        }
+    });
+}
+
+void TfrmMain::LinkLost() {
+    if (!FWatching)
+        return;  // disconnected meanwhile
+    FWatching = false;
+    const std::string port = cboPort->Text().toStdString();
+    axQdr615->Disconnect();  // frees the port for its return
+    UpdateConnectionState(false);
+    itDisconnect->setEnabled(true);  // Disconnect ends the wait
+    FPortWait.Start(port, PortReturnWait::Clock::now());
+    SetScreenNote(ScreenNote::WaitingForPort);
+    tmrLink->start();
+}
+
+void TfrmMain::StartWatching() {
+    FConnectedPath = ResolvedPath(cboPort->Text().toStdString());
+    FNoSignal.Reset(NoSignalWatch::Clock::now());
+    FWatching = true;
+    tmrLink->start();
+}
+
+void TfrmMain::StopWaitingForPort() {
+    if (!FPortWait.Waiting())
+        return;
+    FPortWait.Stop();
+    itDisconnect->setEnabled(false);
+    SetScreenNote(ScreenNote::None);
+}
+
+bool TfrmMain::TryReconnect() {
+    // Only the same device again: a simulator's name that now falls back to another port waits.
+    const std::string port = FPortWait.Port();
+    if (ResolvedPath(port) != FConnectedPath)
+        return false;
+    axQdr615->SetPort(QString::fromStdString(port).toStdU16String());
+    if (!axQdr615->Connect())
+        return false;
+    axQdr615->RequestSettings();
+    UpdateConnectionState(true);
+    SetScreenNote(ScreenNote::None);
+    StartWatching();
+    return true;
+}
+
+void TfrmMain::tmrLinkTimer() {
+    if (FPortWait.Waiting()) {
+        if (cboPort->Text().toStdString() != FPortWait.Port())
+            StopWaitingForPort();  // another port chosen
+        else
+            FPortWait.Tick(PortReturnWait::Clock::now(), [this] { return TryReconnect(); });
+    } else if (FWatching) {
+        ScopeActivity activity;
+        activity.triggerMode = axQdr615->TriggerMode();
+        activity.hold = axQdr615->Hold();
+        activity.timebase = axQdr615->Timebase();
+        activity.channelMode = axQdr615->ChannelMode();
+        activity.sampleFrames = axQdr615->SampleFrames();
+        const bool silent = FNoSignal.Silent(activity, NoSignalWatch::Clock::now());
+        if (silent || FScreenNote == ScreenNote::NoSignal)
+            SetScreenNote(silent ? ScreenNote::NoSignal : ScreenNote::None);
+    }
+    if (!FPortWait.Waiting() && !FWatching)
+        tmrLink->stop();
+}
+
+void TfrmMain::SetScreenNote(ScreenNote note) {
+    if (note == FScreenNote)
+        return;
+    FScreenNote = note;
+    switch (note) {
+        case ScreenNote::None:
+            axQdr615->SetStatusText(u"");
+            break;
+        case ScreenNote::WaitingForPort:
+            axQdr615->SetStatusText(u"Waiting for " + cboPort->Text().toStdU16String() +
+                                    u" to come back");
+            break;
+        case ScreenNote::NoSignal:
+            axQdr615->SetStatusText(kNoSignal);
+            break;
+    }
+}
+
+}  // namespace qdr615app

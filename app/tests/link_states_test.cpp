@@ -1,0 +1,187 @@
+// The window and its link, over a fake scope control: a failed connect says why, a lost link
+// puts the window in the disconnected state and waits for the port, which Disconnect, another
+// port or a connect by hand ends, and a silent scope is said on the screen.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "form_fixture.h"
+
+namespace qdr615app::test {
+namespace {
+
+// Runs the event loop until `done` holds or `ms` pass; the result of `done`.
+bool RunUntil(const std::function<bool()> &done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+int CountCalls(const FakeScopeControl &scope, int dispid) {
+    return static_cast<int>(std::count_if(scope.calls.begin(), scope.calls.end(),
+                                          [&](const Call &c) { return c.dispid == dispid; }));
+}
+
+std::u16string LastStatusText(const FakeScopeControl &scope) {
+    for (auto it = scope.calls.rbegin(); it != scope.calls.rend(); ++it)
+        if (it->dispid == dispid::StatusText)
+            return it->args.at(0).text;
+    return u"(none)";
+}
+
+class LinkStates : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        char pattern[] = "/tmp/qdr615app-link-XXXXXX";
+        home_ = ::mkdtemp(pattern);
+        ::setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+    }
+    void TearDown() override {
+        FormTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
+
+    // Connected through the window on `port`, then the link is lost.
+    void ConnectThenLose(const QString &port) {
+        form->cboPort->SetText(port);
+        scope->connectResult = true;
+        form->ConnectScope();
+        ASSERT_TRUE(form->pnlControls->isEnabled());
+        scope->connectResult = false;
+        scope->calls.clear();
+        scope->Fire(dispid::LinkLost);
+        ASSERT_TRUE(RunUntil([&] { return form->WaitingForPort(); }, 2000));
+    }
+
+    std::string home_;
+};
+
+TEST_F(LinkStates, FailedConnectSaysWhyInTheBoxsSecondPart) {
+    const std::string plain = home_ + "/not-a-port";
+    std::filesystem::create_directories(home_);
+    FILE *f = std::fopen(plain.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const struct {
+        QString port;
+        QString details;
+    } cases[] = {
+        {"/dev/qdr615-no-such-port", "No such device (/dev/qdr615-no-such-port)"},
+        {QString::fromStdString(plain),
+         QString::fromStdString("Not a serial port (" + plain + ")")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.port.toStdString());
+        form->cboPort->SetText(c.port);
+        form->ConnectScope();
+        ASSERT_FALSE(messageBoxes.empty());
+        EXPECT_EQ(messageBoxes.back().first, "Unable to connect");
+        EXPECT_EQ(messageBoxes.back().second, "Error");
+        EXPECT_EQ(messageBoxDetails.back(), c.details);
+    }
+}
+
+TEST_F(LinkStates, LostLinkDisconnectsAndWaitsWithWordsButNoBox) {
+    ConnectThenLose("/dev/qdr615-test-port");
+    const std::vector<Call> expected = {
+        MethodCall(dispid::Disconnect),
+        PutCall(dispid::StatusText,
+                AutoValue::BStr(u"Waiting for /dev/qdr615-test-port to come back"))};
+    EXPECT_EQ(scope->calls, expected);
+    EXPECT_TRUE(messageBoxes.empty());
+    // Disconnected state, with Disconnect left to end the wait.
+    EXPECT_TRUE(form->itConnect->isEnabled());
+    EXPECT_TRUE(form->itDisconnect->isEnabled());
+    EXPECT_FALSE(form->itRefreshSettings->isEnabled());
+    EXPECT_FALSE(form->pnlControls->isEnabled());
+    EXPECT_TRUE(form->pnlSettings->isEnabled());
+}
+
+TEST_F(LinkStates, TheSamePortComingBackIsConnectedWithoutAClick) {
+    ConnectThenLose("/dev/qdr615-test-port");
+    // The port is still gone: the window tries, and keeps waiting.
+    ASSERT_TRUE(RunUntil([&] { return CountCalls(*scope, dispid::Connect) >= 2; }, 3000));
+    EXPECT_TRUE(form->WaitingForPort());
+    scope->connectResult = true;  // back
+    ASSERT_TRUE(RunUntil([&] { return !form->WaitingForPort(); }, 3000));
+    EXPECT_EQ(CountCalls(*scope, dispid::RequestSettings), 1);
+    EXPECT_EQ(LastStatusText(*scope), u"");
+    EXPECT_TRUE(form->pnlControls->isEnabled());
+    EXPECT_FALSE(form->itConnect->isEnabled());
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
+TEST_F(LinkStates, DisconnectAnotherPortOrAConnectByHandEndTheWait) {
+    const struct {
+        const char *name;
+        std::function<void(TfrmMain &)> act;
+    } endings[] = {
+        {"Disconnect", [](TfrmMain &f) { f.itDisconnect->trigger(); }},
+        {"another port", [](TfrmMain &f) { f.cboPort->SetText("/dev/qdr615-other"); }},
+        {"Connect by hand", [](TfrmMain &f) { f.itConnect->trigger(); }},
+    };
+    for (const auto &e : endings) {
+        SCOPED_TRACE(e.name);
+        ConnectThenLose("/dev/qdr615-test-port");
+        e.act(*form);
+        ASSERT_TRUE(RunUntil([&] { return !form->WaitingForPort(); }, 2000));
+        const int connects = CountCalls(*scope, dispid::Connect);
+        RunUntil([] { return false; }, 700);  // several intervals
+        EXPECT_EQ(CountCalls(*scope, dispid::Connect), connects) << "still trying";
+        EXPECT_EQ(LastStatusText(*scope), u"");
+        EXPECT_FALSE(form->pnlControls->isEnabled());
+        EXPECT_FALSE(form->itDisconnect->isEnabled());
+        messageBoxes.clear();
+    }
+}
+
+TEST_F(LinkStates, ASilentScopeInRunModeIsSaidOnTheScreenUntilFramesCome) {
+    using namespace dispid;
+    scope->SetUI4(TriggerMode, 1);  // run
+    scope->SetBool(Hold, false);
+    scope->SetUI4(Timebase, 0);  // 25 ns/div: limit about 2.3 s
+    scope->SetUI4(ChannelMode, 3);
+    scope->SetUI4(SampleFrames, 0);
+    scope->connectResult = true;
+    form->ConnectScope();
+    ASSERT_TRUE(RunUntil([&] { return CountCalls(*scope, StatusText) == 1; }, 8000));
+    EXPECT_EQ(LastStatusText(*scope),
+              u"No signal from the scope\nWrong port, or the scope is off?");
+    scope->SetUI4(SampleFrames, 1);  // frames arrive
+    ASSERT_TRUE(RunUntil([&] { return CountCalls(*scope, StatusText) == 2; }, 2000));
+    EXPECT_EQ(LastStatusText(*scope), u"");
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
+TEST_F(LinkStates, NormalModeOrHoldNeverSaysNoSignal) {
+    using namespace dispid;
+    const struct {
+        std::uint32_t mode;
+        bool hold;
+    } quiet[] = {{0, false}, {2, false}, {1, true}};
+    for (const auto &q : quiet) {
+        SCOPED_TRACE(q.mode);
+        scope->SetUI4(TriggerMode, q.mode);
+        scope->SetBool(Hold, q.hold);
+        scope->SetUI4(Timebase, 0);
+        scope->connectResult = true;
+        form->ConnectScope();
+        RunUntil([] { return false; }, 2800);  // past the limit of a streaming scope
+        EXPECT_EQ(CountCalls(*scope, StatusText), 0);
+        form->DisconnectScope();
+    }
+}
+
+}  // namespace
+}  // namespace qdr615app::test
