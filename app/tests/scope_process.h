@@ -81,11 +81,16 @@ public:
     ChildProcess &operator=(const ChildProcess &) = delete;
 
     const std::string &FirstLine() const { return firstLine_; }
-    // The exit status, once reaped.
-    int Stop() {
+    // Sends `signal` (SIGSTOP and SIGCONT pause and resume it).
+    void Signal(int signal) {
+        if (pid_ > 0)
+            ::kill(pid_, signal);
+    }
+    // The exit status, once reaped; SIGKILL ends it without any clean-up of its own.
+    int Stop(int signal = SIGTERM) {
         if (pid_ <= 0)
             return -1;
-        ::kill(pid_, SIGTERM);
+        ::kill(pid_, signal);
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;

@@ -1,0 +1,146 @@
+// The window with the real control, device library and simulator when the link goes: the
+// simulator killed, the window disconnected with the words on the screen, the simulator back on
+// the same COM name and the traces moving again without a click; Disconnect ending the wait; and
+// a simulator that stops sending said on the screen.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
+#include <iostream>
+
+#include "Qdr615Guids.h"
+#include "ScopeForm.h"
+#include "qt_test_env.h"
+#include "scope_process.h"
+
+#if defined(__SANITIZE_THREAD__)
+// As in the other end-to-end test: Qt's own thread pool is not built for the checker.
+extern "C" __attribute__((visibility("default"))) const char *__tsan_default_options() {
+    return "ignore_noninstrumented_modules=1";
+}
+extern "C" __attribute__((visibility("default"))) const char *__tsan_default_suppressions() {
+    return "race:libQt6Gui.so.6\n"
+           "race:libQt6Core.so.6\n"
+           "race:QThreadPoolPrivate::enqueueTask\n"
+           "race:QRunnable::create\n";
+}
+#endif
+
+namespace qdr615app::test {
+namespace {
+
+constexpr int kWaitMs = 20000;  // generous: the sanitizers slow the whole chain
+constexpr const char *kPort = "COM7";
+
+// Pixels of the screen's middle that are neither background, grid nor trace: the words.
+int WordPixels(QWidget *screen) {
+    QImage image(screen->size(), QImage::Format_RGB32);
+    screen->render(&image);
+    int count = 0;
+    for (int y = 96; y < 160; ++y)
+        for (int x = 128; x < 384; ++x) {
+            const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
+            count += pixel != 0 && pixel != 0x484848 && pixel != 0x00FF00 && pixel != 0xFF0000;
+        }
+    return count;
+}
+
+class LinkEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(RegisterControlModule(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
+        StartSimulator();
+        form_ = std::make_unique<TfrmMain>([](TQdr615Control &site) {
+            site.CreateScopeControl(com::Registry::per_user(), CLSID_Qdr615Control,
+                                    DIID__DQdr615ControlEvents, axQdr615PersistedState);
+        });
+        form_->show();
+        form_->cboPort->SetText(kPort);
+    }
+    void TearDown() override {
+        form_.reset();
+        sim_.reset();
+    }
+
+    void StartSimulator() {
+        sim_ = std::make_unique<ChildProcess>(QDR615_SIM_PATH,
+                                              std::vector<std::string>{"--port", kPort});
+        ASSERT_NE(sim_->FirstLine().find("/dev/"), std::string::npos) << sim_->FirstLine();
+    }
+
+    TQdr615Control &site() { return *form_->axQdr615; }
+
+    // Waits until sample frames arrive (more than `after` of them).
+    bool FramesMove(std::uint32_t after = 0) {
+        return ProcessEventsUntil([&] { return site().SampleFrames() > after + 1; }, kWaitMs);
+    }
+
+    PrivateHome home_;
+    std::unique_ptr<ChildProcess> sim_;
+    std::unique_ptr<TfrmMain> form_;
+};
+
+TEST_F(LinkEndToEnd, KilledScopeIsSaidAndItsReturnIsPickedUpWithoutAClick) {
+    form_->itConnect->trigger();
+    ASSERT_TRUE(form_->pnlControls->isEnabled()) << "connect failed";
+    ASSERT_TRUE(FramesMove());
+    EXPECT_EQ(WordPixels(site().ControlWindow()), 0) << "words on a live screen";
+
+    sim_->Stop(SIGKILL);  // as an adapter is pulled: no clean-up
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form_->WaitingForPort(); }, kWaitMs));
+    EXPECT_FALSE(form_->pnlControls->isEnabled());
+    EXPECT_TRUE(form_->pnlSettings->isEnabled());
+    EXPECT_TRUE(form_->itConnect->isEnabled());
+    EXPECT_EQ(site().LinkState(), LinkStateValue::Lost);
+    EXPECT_EQ(site().StatusText(), u"Waiting for COM7 to come back");
+    EXPECT_GT(WordPixels(site().ControlWindow()), 200) << "no words on the screen";
+    // The dead simulator's link is not followed to another port meanwhile.
+    ProcessEventsUntil([] { return false; }, 700);
+    EXPECT_TRUE(form_->WaitingForPort());
+
+    StartSimulator();
+    QElapsedTimer back;
+    back.start();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !form_->WaitingForPort(); }, kWaitMs));
+    const std::uint32_t frames = site().SampleFrames();
+    ASSERT_TRUE(FramesMove(frames)) << "traces do not move again";
+    std::cout << "[ figure ] reconnected and frames moving " << back.elapsed()
+              << " ms after the simulator was started again\n";
+    EXPECT_TRUE(form_->pnlControls->isEnabled());
+    EXPECT_FALSE(form_->cboPort->isEnabled());
+    EXPECT_EQ(site().LinkState(), LinkStateValue::Connected);
+    EXPECT_EQ(site().StatusText(), u"");
+    EXPECT_EQ(WordPixels(site().ControlWindow()), 0) << "words left after the return";
+}
+
+TEST_F(LinkEndToEnd, DisconnectDuringTheWaitStopsIt) {
+    form_->itConnect->trigger();
+    ASSERT_TRUE(FramesMove());
+    sim_->Stop(SIGKILL);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form_->WaitingForPort(); }, kWaitMs));
+    form_->itDisconnect->trigger();
+    EXPECT_FALSE(form_->WaitingForPort());
+
+    StartSimulator();
+    ProcessEventsUntil([] { return false; }, 1500);  // several tries' worth
+    EXPECT_FALSE(form_->pnlControls->isEnabled());
+    EXPECT_NE(site().LinkState(), LinkStateValue::Connected);
+    EXPECT_EQ(site().StatusText(), u"");
+}
+
+TEST_F(LinkEndToEnd, AScopeThatStopsSendingIsSaidUntilItSendsAgain) {
+    form_->itConnect->trigger();
+    ASSERT_TRUE(FramesMove());  // run mode at 1 ms/div: the limit is about 2.3 s
+    sim_->Signal(SIGSTOP);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return site().StatusText().starts_with(u"No signal from the scope"); }, kWaitMs));
+    EXPECT_GT(WordPixels(site().ControlWindow()), 200);
+    EXPECT_EQ(site().LinkState(), LinkStateValue::Connected);
+    sim_->Signal(SIGCONT);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return site().StatusText().empty(); }, kWaitMs));
+}
+
+}  // namespace
+}  // namespace qdr615app::test
