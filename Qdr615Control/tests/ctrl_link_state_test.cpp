@@ -149,6 +149,21 @@ TEST_F(LinkState, LostLinkIsToldOnceAndMarksTheScreenUntilTheNextConnect) {
     EXPECT_EQ(cleared.middle + cleared.elsewhere, 0);
 }
 
+TEST_F(LinkState, DisconnectFromInsideLinkLostReturns) {
+    ConnectAndReceive(100);
+    control.SetEventSink([this](int32_t dispid) {
+        control.events.push_back(dispid);
+        if (dispid == CQdr615Ctrl::kDispidLinkLost) {
+            control.Disconnect();  // while the reader waits for this very notification
+        }
+    });
+    peer.reset();
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return control.Count(CQdr615Ctrl::kDispidLinkLost) == 1; }));
+    EXPECT_EQ(control.device.connected, 0);
+    EXPECT_EQ(control.LinkState(), CQdr615Ctrl::kLinkLost);
+}
+
 TEST_F(LinkState, DisconnectIsNoLostLink) {
     ConnectAndReceive(100);
     control.Disconnect();
