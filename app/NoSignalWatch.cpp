@@ -14,8 +14,9 @@ constexpr double kDivisions = 35.0;
 constexpr double kBitsPerSecond = 57600.0;
 constexpr double kBitsPerByte = 10.0;  // start, 8 data, stop
 
+// A scope that never answered may be off or on another port: its mode is not known.
 bool ShouldStream(const ScopeActivity &a) {
-    return (a.triggerMode == 1 || a.triggerMode == 3) && !a.hold;
+    return !a.answered || ((a.triggerMode == 1 || a.triggerMode == 3) && !a.hold);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Whether the scope has gone silent: while it should stream (run or roll mode, hold off), no
-// sample frame for longer than one can take. A frame's sweep grows with the timebase, so the
-// limit is 2 s plus 35 divisions of the current timebase (the screen's 35 grid columns, an upper
-// bound of one sweep) plus the frame's time on the 57600-baud line.
+// Whether the scope has gone silent: while it should stream (run or roll mode, hold off), or
+// has not answered at all since the connect, no sample frame for longer than one can take. A
+// frame's sweep grows with the timebase, so the limit is 2 s plus 35 divisions of the current
+// timebase (the screen's 35 grid columns, an upper bound of one sweep) plus the frame's time on the
+// 57600-baud line.
 #pragma once
 
 #include <chrono>
@@ -17,6 +18,7 @@ struct ScopeActivity {
     std::uint32_t timebase = 0;
     std::uint32_t channelMode = 0;   // bit 0 channel 1, bit 1 channel 2
     std::uint32_t sampleFrames = 0;  // frames received since connect
+    bool answered = true;            // a settings or echo frame came since connect
 };
 
 // The longest a sample frame may take at this timebase and channel mode; none for a timebase

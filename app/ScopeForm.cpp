@@ -419,6 +419,7 @@ void TfrmMain::itAboutClick() {
 }
 
 void TfrmMain::axQdr615SettingsChanged() {
+    FAnswered = true;
     // A change reported while a refresh runs is dropped: no nested refresh.
     if (FUpdating)
         return;

@@ -163,6 +163,7 @@ private:
     bool FUpdating = false;
     bool shownOnce_ = false;
     bool FWatching = false;  // connected by the window: the scope's silence is watched
+    bool FAnswered = false;  // the scope reported settings since the window connected
     std::string FConnectedPath;
     PortReturnWait FPortWait;
     NoSignalWatch FNoSignal;

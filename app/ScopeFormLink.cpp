@@ -47,6 +47,7 @@ void TfrmMain::LinkLost() {
 void TfrmMain::StartWatching() {
     FConnectedPath = ResolvedPath(cboPort->Text().toStdString());
     FNoSignal.Reset(NoSignalWatch::Clock::now());
+    FAnswered = false;
     FWatching = true;
     tmrLink->start();
 }
@@ -87,6 +88,7 @@ void TfrmMain::tmrLinkTimer() {
         activity.timebase = axQdr615->Timebase();
         activity.channelMode = axQdr615->ChannelMode();
         activity.sampleFrames = axQdr615->SampleFrames();
+        activity.answered = FAnswered;
         const bool silent = FNoSignal.Silent(activity, NoSignalWatch::Clock::now());
         if (silent || FScreenNote == ScreenNote::NoSignal)
             SetScreenNote(silent ? ScreenNote::NoSignal : ScreenNote::None);

@@ -133,6 +133,8 @@ TEST(NoSignalWatch, SilentOnlyWhileTheScopeShouldStreamAndPastTheLimit) {
         {"once mode", {2, false, 0, 3, 5}, 1h, false},
         {"hold", {1, true, 0, 3, 5}, 1h, false},
         {"a timebase without a label", {1, false, 99, 3, 5}, 1h, false},
+        {"nothing answered: the mode is not known", {0, false, 0, 3, 0, false}, 2300ms, true},
+        {"nothing answered, before the limit", {0, false, 0, 3, 0, false}, 2200ms, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

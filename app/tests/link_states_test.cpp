@@ -155,6 +155,7 @@ TEST_F(LinkStates, ASilentScopeInRunModeIsSaidOnTheScreenUntilFramesCome) {
     scope->SetUI4(SampleFrames, 0);
     scope->connectResult = true;
     form->ConnectScope();
+    scope->Fire(SettingsChanged);  // the scope answered: run mode
     ASSERT_TRUE(RunUntil([&] { return CountCalls(*scope, StatusText) == 1; }, 8000));
     EXPECT_EQ(LastStatusText(*scope),
               u"No signal from the scope\nWrong port, or the scope is off?");
@@ -162,6 +163,15 @@ TEST_F(LinkStates, ASilentScopeInRunModeIsSaidOnTheScreenUntilFramesCome) {
     ASSERT_TRUE(RunUntil([&] { return CountCalls(*scope, StatusText) == 2; }, 2000));
     EXPECT_EQ(LastStatusText(*scope), u"");
     EXPECT_TRUE(messageBoxes.empty());
+}
+
+TEST_F(LinkStates, APortWhereNothingAnswersSaysNoSignal) {
+    scope->SetUI4(dispid::TriggerMode, 0);  // as a new record reads: normal
+    scope->connectResult = true;
+    form->ConnectScope();
+    ASSERT_TRUE(RunUntil([&] { return CountCalls(*scope, dispid::StatusText) == 1; }, 8000));
+    EXPECT_EQ(LastStatusText(*scope),
+              u"No signal from the scope\nWrong port, or the scope is off?");
 }
 
 TEST_F(LinkStates, NormalModeOrHoldNeverSaysNoSignal) {
@@ -177,6 +187,7 @@ TEST_F(LinkStates, NormalModeOrHoldNeverSaysNoSignal) {
         scope->SetUI4(Timebase, 0);
         scope->connectResult = true;
         form->ConnectScope();
+        scope->Fire(dispid::SettingsChanged);  // the scope answered
         RunUntil([] { return false; }, 2800);  // past the limit of a streaming scope
         EXPECT_EQ(CountCalls(*scope, StatusText), 0);
         form->DisconnectScope();
