@@ -7,12 +7,17 @@
 namespace qdr615app {
 
 // Shows `text` with `caption`, a single OK button and no owner window; returns when closed.
-// `details`, when not empty, is a second part of the box under the text.
-using MessageBoxHook =
-    std::function<void(const QString &text, const QString &caption, const QString &details)>;
+using MessageBoxHook = std::function<void(const QString &text, const QString &caption)>;
 
+// `details`, when not empty, is a second part of the box under the text.
 void ShowMessageBox(const QString &text, const QString &caption, const QString &details = {});
 // Replaces the hook; returns the previous one. An empty hook restores the real message box.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+// A hook that also sees the box's second part. Each hook that is set sees every box; with
+// either set, no real box is shown.
+using MessageBoxDetailsHook =
+    std::function<void(const QString &text, const QString &caption, const QString &details)>;
+MessageBoxDetailsHook SetMessageBoxDetailsHook(MessageBoxDetailsHook hook);
 
 }  // namespace qdr615app

@@ -42,11 +42,9 @@ inline void ReportTypicalSettings(FakeScopeControl &scope) {
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousHook_ = SetMessageBoxHook(
-            [this](const QString &text, const QString &caption, const QString &details) {
-                messageBoxes.emplace_back(text, caption);
-                messageBoxDetails.push_back(details);
-            });
+        previousHook_ = SetMessageBoxHook([this](const QString &text, const QString &caption) {
+            messageBoxes.emplace_back(text, caption);
+        });
         scope = std::make_shared<FakeScopeControl>();
         form = std::make_unique<TfrmMain>(scope);
     }
@@ -67,7 +65,6 @@ protected:
     std::shared_ptr<FakeScopeControl> scope;
     std::unique_ptr<TfrmMain> form;
     std::vector<std::pair<QString, QString>> messageBoxes;
-    std::vector<QString> messageBoxDetails;  // the second part of each box
 
 private:
     MessageBoxHook previousHook_;

@@ -45,8 +45,13 @@ protected:
         char pattern[] = "/tmp/qdr615app-link-XXXXXX";
         home_ = ::mkdtemp(pattern);
         ::setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+        previousDetailsHook_ = SetMessageBoxDetailsHook(
+            [this](const QString &, const QString &, const QString &details) {
+                messageBoxDetails.push_back(details);
+            });
     }
     void TearDown() override {
+        SetMessageBoxDetailsHook(std::move(previousDetailsHook_));
         FormTest::TearDown();
         std::error_code ignored;
         std::filesystem::remove_all(home_, ignored);
@@ -65,6 +70,8 @@ protected:
     }
 
     std::string home_;
+    std::vector<QString> messageBoxDetails;  // the second part of each box
+    MessageBoxDetailsHook previousDetailsHook_;
 };
 
 TEST_F(LinkStates, FailedConnectSaysWhyInTheBoxsSecondPart) {
