@@ -1,16 +1,18 @@
 // Texts of the timebase and volts-per-division steps, indexed as the scope numbers them.
+// The tables are the control's (one source for the window and the saved samples).
 #pragma once
 
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "qdr615control/scope_labels.h"
+
 namespace qdr615app {
 
-extern const std::array<const char *, 35> TimebaseLabels;
-extern const std::array<const char *, 14> VDivLabelsX1;
-extern const std::array<const char *, 14> VDivLabelsX10;
+using qdr615labels::TimebaseLabels;
+using qdr615labels::VDivLabelsX1;
+using qdr615labels::VDivLabelsX10;
 
 // The label of step `index`; a step the table does not know shows as "#<index>".
 QString TimebaseLabel(std::uint32_t index);

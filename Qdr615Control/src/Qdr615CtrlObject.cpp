@@ -21,4 +21,26 @@ activex::ControlClassInfo Qdr615ControlClass() {
 }
 
 Qdr615CtrlObject::Qdr615CtrlObject(CQdr615Ctrl *control, std::unique_ptr<CQdr615Ctrl> &&owner)
-    : ControlObject(std::move(owner), control->BuildDispatchTable(), Qdr615ControlClass()) {}
+    : ControlObject(std::move(owner), control->BuildDispatchTable(), Qdr615ControlClass()),
+      control_(control) {}
+
+void *Qdr615CtrlObject::find_interface(const com::Guid &iid) {
+    if (iid == qdr615control::ScopeCapture::iid) {
+        return static_cast<qdr615control::ScopeCapture *>(this);
+    }
+    return ControlObject::find_interface(iid);
+}
+
+com::HResult Qdr615CtrlObject::last_frame(qdr615control::SampleFrame &frame) {
+    return control_->LastFrame(frame) ? com::S_OK : com::S_FALSE;
+}
+
+com::HResult Qdr615CtrlObject::set_frame_listener(FrameListener listener) {
+    control_->SetFrameListener(std::move(listener));
+    return com::S_OK;
+}
+
+com::HResult Qdr615CtrlObject::render_picture(QImage &picture) {
+    picture = control_->RenderPicture();
+    return com::S_OK;
+}

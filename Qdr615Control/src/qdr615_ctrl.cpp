@@ -10,6 +10,7 @@ CQdr615Ctrl::CQdr615Ctrl()
       trace_pen_ch2(gdi::rgb(255, 0, 0)),
       grid_pen(gdi::rgb(72, 72, 72)) {
     qdr615_init(&device);
+    InstallScreenMenu();
 }
 
 CQdr615Ctrl::~CQdr615Ctrl() {
@@ -64,6 +65,7 @@ intptr_t CQdr615Ctrl::OnScopeSettings(uintptr_t, intptr_t) {
 intptr_t CQdr615Ctrl::OnScopeSamples(uintptr_t, intptr_t) {
     awaiting_first_frame_ = false;
     ++sample_frames_;
+    KeepShownFrame();
     RepaintNow();
     return 0;
 }

@@ -13,7 +13,10 @@
 #include "activex/control_base.h"
 #include "com/dispatch_table.h"
 #include "gdi/pen.h"
+#include "kept_screen.h"
 #include "qdr615core.h"
+
+class QImage;
 
 class CQdr615Ctrl : public activex::ControlBase {
 public:
@@ -57,6 +60,18 @@ public:
     // Saves and loads only the version (1.0) and the base's extent.
     void DoPropExchange(com::PropertyExchange &px) override;
 
+    // Keeping what the screen shows (qdr615_ctrl_keep.cpp): the last sample
+    // frame shown, a copy of each new one for a host, the screen as a
+    // picture, and the screen's context menu with its three commands.
+    bool LastFrame(qdr615control::SampleFrame &frame) const;
+    void SetFrameListener(qdr615control::ScopeCapture::FrameListener listener);
+    QImage RenderPicture();
+    void ShowScreenMenu(const QPoint &global_pos);
+    void CopyPicture();
+    void SavePicture();
+    void SaveSamples();
+    KeptScreen &GetKeptScreen() { return kept_screen; }
+
 protected:
     // Drawing steps, in this slot order.
     virtual void DrawTrace(gdi::Surface *pdc, const gdi::Rect &frame, int channel);
@@ -75,12 +90,17 @@ protected:
     // The link state's words and the host's text over the composed screen;
     // draws nothing while the link is up and the host has no text.
     void DrawScreenText(gdi::Surface *pdc, const gdi::Rect &frame);
+    // Inside the samples notification, while the reader waits: a whole frame.
+    void KeepShownFrame();
+    void InstallScreenMenu();
+    void DrawKeptTrace(gdi::Surface *pdc, const gdi::Rect &frame, int channel);
 
     scope_device device{};
     std::string port_name;
     gdi::Pen trace_pen_ch1;
     gdi::Pen trace_pen_ch2;
     gdi::Pen grid_pen;
+    KeptScreen kept_screen;
 
 private:
     // Screen state the record does not hold, all on the GUI thread.

@@ -13,16 +13,16 @@
 namespace qdr615sim {
 
 std::string frame_log_text(std::string_view direction, std::span<const uint8_t> bytes,
-                           std::string_view reason) {
+                           std::string_view reason, bool all_bytes) {
     std::string text(direction);
     const bool long_frame = bytes.size() > kSettingsLength;
-    const size_t shown = long_frame ? kCommandLength : bytes.size();
+    const size_t shown = long_frame && !all_bytes ? kCommandLength : bytes.size();
     char hex[4];
     for (size_t i = 0; i < shown; ++i) {
         std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
         text += hex;
     }
-    if (long_frame)
+    if (long_frame && !all_bytes)
         text += " ...";
     text += ' ';
     if (!reason.empty()) {

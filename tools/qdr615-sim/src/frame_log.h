@@ -19,8 +19,9 @@ namespace qdr615sim {
 // One line without its time stamp: direction, hex (the first 6 bytes of a
 // frame longer than 29, then "..."), the protocol name of byte 1 for frames,
 // the reason for dropped bytes, and the length of long frames.
+// With all_bytes, a long frame's hex is whole and has no "...".
 std::string frame_log_text(std::string_view direction, std::span<const uint8_t> bytes,
-                           std::string_view reason = {});
+                           std::string_view reason = {}, bool all_bytes = false);
 
 class FrameLog {
 public:
@@ -33,6 +34,8 @@ public:
     // errno set when it cannot open or write it.
     bool open(const std::string &path);
     bool is_open() const { return fd_ >= 0; }
+    void set_all_bytes(bool all_bytes) { all_bytes_ = all_bytes; }
+    bool all_bytes() const { return all_bytes_; }
 
     // Writes "<monotonic seconds> <text>\n" in one write; nothing when closed.
     // False when the line could not be written whole; the first such failure
@@ -43,6 +46,7 @@ private:
     int fd_ = -1;
     std::string path_;
     bool failing_ = false;
+    bool all_bytes_ = false;
 };
 
 }  // namespace qdr615sim

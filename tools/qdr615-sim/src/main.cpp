@@ -66,6 +66,7 @@ int main(int argc, char **argv) {
     }
 
     FrameLog log;
+    log.set_all_bytes(options.log_all_bytes);
     if (options.log_path && !log.open(*options.log_path)) {
         std::fprintf(stderr, "qdr615-sim: cannot use log %s: %s\n", options.log_path->c_str(),
                      std::strerror(errno));

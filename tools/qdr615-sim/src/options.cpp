@@ -103,6 +103,8 @@ ParsedOptions parse_options(const std::vector<std::string_view> &args) {
             if (!n)
                 return {o, "--seed needs a whole number"};
             o.seed = n;
+        } else if (arg == "--log-all-bytes") {
+            o.log_all_bytes = true;
         } else if (arg == "--log") {
             const auto v = value();
             if (!v || v->empty())
@@ -143,6 +145,8 @@ Options:
                   monotonic time, recv/drop/sent, hex bytes, protocol name;
                   a start line is written first, and a log that cannot be
                   written stops the start (exit status 2)
+  --log-all-bytes every byte of sample frames in the log (by default the
+                  first 6 bytes, then "...")
   --help          show this text (and do nothing else)
 
 Exit status: 0 after a stop by signal or --help, 2 for a command line or

@@ -19,6 +19,7 @@ struct Options {
     std::array<WaveShape, 2> waves{WaveShape::kSine, WaveShape::kSquare};
     std::optional<uint64_t> seed;  // none: a new seed each run
     std::optional<std::string> log_path;
+    bool log_all_bytes = false;  // every byte of long frames in the log
     bool help = false;
 };
 

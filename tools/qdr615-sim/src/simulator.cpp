@@ -187,7 +187,7 @@ bool Simulator::write_output(double now_s) {
         if (config_.paced)
             pacer_.wrote(static_cast<size_t>(n), now_s);
         if (front_written_ == front.size()) {
-            log_.line(frame_log_text("sent", front));
+            log_.line(frame_log_text("sent", front, {}, log_.all_bytes()));
             queue_.pop_front();
             front_written_ = 0;
         }

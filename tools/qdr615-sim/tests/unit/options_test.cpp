@@ -31,6 +31,7 @@ TEST(Options, CommandLines) {
         {{"--seed", "42"}, true, [](const Options &o) { EXPECT_EQ(*o.seed, 42u); }},
         {{"--log", "f.log"}, true, [](const Options &o) { EXPECT_EQ(*o.log_path, "f.log"); }},
         {{"--help"}, true, [](const Options &o) { EXPECT_TRUE(o.help); }},
+        {{"--log-all-bytes"}, true, [](const Options &o) { EXPECT_TRUE(o.log_all_bytes); }},
         {{"--wave", "ch2=triangle"},
          true,
          [](const Options &o) {
@@ -96,7 +97,7 @@ TEST(Options, ComNames) {
 
 TEST(Options, HelpExplainsEveryOptionAndTheScaling) {
     const std::string help = help_text();
-    for (const char *word : {"--port", "--link", "--unpaced", "--wave", "--seed", "--log", "--help",
+    for (const char *word : {"--port", "--link", "--unpaced", "--wave", "--seed", "--log", "--log-all-bytes", "--help",
                              "counts per division", "5760", "AC coupling", "once", "roll", "Hold"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }

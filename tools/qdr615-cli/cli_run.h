@@ -1,0 +1,16 @@
+// What qdr615-cli does with a parsed command line, against the scope control
+// created by programmatic id through the registry, as any host creates it.
+#pragma once
+
+#include <cstdio>
+
+#include "cli_options.h"
+
+namespace qdr615cli {
+
+// Exit status: 0 done, 1 failed (the reason written to `err`).
+int ListPortsTo(std::FILE *out);
+// Needs a running QApplication (the control has a window).
+int RunScope(const CliOptions &options, std::FILE *out, std::FILE *err);
+
+}  // namespace qdr615cli

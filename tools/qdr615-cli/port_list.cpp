@@ -1,0 +1,142 @@
+#include "port_list.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace qdr615cli {
+namespace {
+
+// True while a simulator holds the lock of its link.
+bool LockHeld(const QString &lock_path) {
+    const int fd =
+        ::open(QFile::encodeName(lock_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);  // releases the shared lock when we got it
+    return held;
+}
+
+QString ReadLine(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readLine()).trimmed();
+}
+
+// What sysfs tells about a tty: the USB interface, else product and maker,
+// looked up from the device upwards; the driver's name as the last resort.
+QString SysfsDescription(const QString &sys_tty, const QString &tty) {
+    const QString device = QFileInfo(sys_tty + "/" + tty + "/device").canonicalFilePath();
+    if (device.isEmpty()) {
+        return {};
+    }
+    QString interface_name;
+    QString product;
+    QString maker;
+    QDir dir(device);
+    for (int depth = 0; depth < 4 && product.isEmpty(); ++depth) {
+        if (interface_name.isEmpty()) {
+            interface_name = ReadLine(dir.filePath("interface"));
+        }
+        product = ReadLine(dir.filePath("product"));
+        maker = ReadLine(dir.filePath("manufacturer"));
+        if (!dir.cdUp()) {
+            break;
+        }
+    }
+    QStringList parts;
+    for (const QString &part : {maker, product, interface_name}) {
+        if (!part.isEmpty() && !parts.contains(part)) {
+            parts << part;
+        }
+    }
+    if (parts.isEmpty()) {
+        const QString driver = QFileInfo(device + "/driver").canonicalFilePath();
+        if (!driver.isEmpty()) {
+            parts << QFileInfo(driver).fileName();
+        }
+    }
+    return parts.join(' ');
+}
+
+void AddDevices(std::vector<PortEntry> &ports, const PortRoots &roots, const QString &pattern) {
+    QDir dev(roots.dev);
+    const QStringList names =
+        dev.entryList({pattern}, QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names) {
+        ports.push_back({dev.filePath(name), SysfsDescription(roots.sys_tty, name)});
+    }
+}
+
+}  // namespace
+
+PortRoots SystemPortRoots() {
+    PortRoots roots;
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!config.startsWith('/')) {
+        config = QDir::homePath() + "/.config";
+    }
+    roots.com_links = config + "/qdr615/ports";
+    return roots;
+}
+
+std::vector<PortEntry> ListPorts(const PortRoots &roots) {
+    std::vector<PortEntry> ports;
+
+    // COMn links: a simulator's counts only while its lock is held; one
+    // without a lock file is the user's own map and always counts.
+    static const QRegularExpression com_link(QStringLiteral("^com([1-9][0-9]*)$"));
+    QDir links(roots.com_links);
+    std::vector<std::pair<int, PortEntry>> coms;
+    for (const QFileInfo &entry :
+         links.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QRegularExpressionMatch match = com_link.match(entry.fileName());
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const QString lock = entry.filePath() + ".lock";
+        QString description;
+        if (QFileInfo::exists(lock) || QFileInfo(lock).isSymLink()) {
+            if (!LockHeld(lock)) {
+                continue;
+            }
+            description = QStringLiteral("simulator");
+        } else {
+            description = QStringLiteral("link to ") + entry.symLinkTarget();
+        }
+        const int n = match.captured(1).toInt();
+        coms.push_back({n, {QStringLiteral("COM%1").arg(n), description}});
+    }
+    std::sort(coms.begin(), coms.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &[n, entry] : coms) {
+        ports.push_back(std::move(entry));
+    }
+
+    // Stable names of USB adapters: the name is the description.
+    QDir by_id(roots.dev + "/serial/by-id");
+    for (const QFileInfo &entry :
+         by_id.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString tty = QFileInfo(entry.symLinkTarget()).fileName();
+        QString description = SysfsDescription(roots.sys_tty, tty);
+        if (!tty.isEmpty()) {
+            description = description.isEmpty() ? tty : description + " (" + tty + ")";
+        }
+        ports.push_back({entry.filePath(), description});
+    }
+    AddDevices(ports, roots, QStringLiteral("ttyUSB*"));
+    AddDevices(ports, roots, QStringLiteral("ttyACM*"));
+    return ports;
+}
+
+}  // namespace qdr615cli

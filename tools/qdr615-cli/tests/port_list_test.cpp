@@ -1,0 +1,84 @@
+// Port listing over a made-up /dev, sysfs and COM link folder.
+#include "port_list.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace qdr615cli {
+namespace {
+
+void WriteText(const QString &path, const QByteArray &text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text + "\n");
+}
+
+TEST(PortList, ComLinksDevicesAndDescriptions) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    PortRoots roots;
+    roots.com_links = root.filePath("ports");
+    roots.dev = root.filePath("dev");
+    roots.sys_tty = root.filePath("sys/class/tty");
+    QDir().mkpath(roots.com_links);
+    QDir().mkpath(roots.dev + "/serial/by-id");
+
+    // COM3: a running simulator (lock held); COM2: a simulator gone (lock
+    // free); COM10: the user's own link without a lock file.
+    const QString pts = root.filePath("pts7");
+    WriteText(pts, "");
+    ASSERT_TRUE(QFile::link(pts, roots.com_links + "/com3"));
+    WriteText(roots.com_links + "/com3.lock", "");
+    ASSERT_TRUE(QFile::link(pts, roots.com_links + "/com2"));
+    WriteText(roots.com_links + "/com2.lock", "");
+    ASSERT_TRUE(QFile::link("/dev/ttyS4", roots.com_links + "/com10"));
+    WriteText(roots.com_links + "/notes", "");
+    const int held =
+        ::open(QFile::encodeName(roots.com_links + "/com3.lock").constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    // A USB adapter with its product in sysfs, and an ACM device with only a driver.
+    WriteText(roots.dev + "/ttyUSB0", "");
+    WriteText(roots.dev + "/ttyACM1", "");
+    ASSERT_TRUE(
+        QFile::link(roots.dev + "/ttyUSB0", roots.dev + "/serial/by-id/usb-Maker_Cable-if00"));
+    const QString usb = root.filePath("sys/devices/usb1/1-1");
+    WriteText(usb + "/product", "USB Serial Cable");
+    WriteText(usb + "/manufacturer", "Maker");
+    QDir().mkpath(usb + "/1-1:1.0/ttyUSB0");
+    QDir().mkpath(roots.sys_tty + "/ttyUSB0");
+    ASSERT_TRUE(QFile::link(usb + "/1-1:1.0", roots.sys_tty + "/ttyUSB0/device"));
+    const QString acm = root.filePath("sys/devices/acm");
+    QDir().mkpath(acm + "/dev");
+    QDir().mkpath(root.filePath("sys/bus/drivers/cdc_acm"));
+    ASSERT_TRUE(QFile::link(root.filePath("sys/bus/drivers/cdc_acm"), acm + "/dev/driver"));
+    QDir().mkpath(roots.sys_tty + "/ttyACM1");
+    ASSERT_TRUE(QFile::link(acm + "/dev", roots.sys_tty + "/ttyACM1/device"));
+
+    const std::vector<PortEntry> ports = ListPorts(roots);
+    ::close(held);
+
+    std::vector<std::pair<QString, QString>> seen;
+    for (const PortEntry &p : ports) {
+        seen.emplace_back(p.name, p.description);
+    }
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"COM3", "simulator"},
+        {"COM10", "link to /dev/ttyS4"},
+        {roots.dev + "/serial/by-id/usb-Maker_Cable-if00", "Maker USB Serial Cable (ttyUSB0)"},
+        {roots.dev + "/ttyUSB0", "Maker USB Serial Cable"},
+        {roots.dev + "/ttyACM1", "cdc_acm"},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+}  // namespace qdr615cli
