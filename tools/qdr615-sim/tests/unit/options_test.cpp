@@ -97,8 +97,9 @@ TEST(Options, ComNames) {
 
 TEST(Options, HelpExplainsEveryOptionAndTheScaling) {
     const std::string help = help_text();
-    for (const char *word : {"--port", "--link", "--unpaced", "--wave", "--seed", "--log", "--log-all-bytes", "--help",
-                             "counts per division", "5760", "AC coupling", "once", "roll", "Hold"})
+    for (const char *word :
+         {"--port", "--link", "--unpaced", "--wave", "--seed", "--log", "--log-all-bytes", "--help",
+          "counts per division", "5760", "AC coupling", "once", "roll", "Hold"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
