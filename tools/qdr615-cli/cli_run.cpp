@@ -13,6 +13,7 @@
 #include "qdr615control/sample_csv.h"
 #include "qdr615control/scope_capture.h"
 #include "qdr615control/trace_measure.h"
+#include "serialport/open_failure.h"
 
 namespace qdr615cli {
 namespace {
@@ -125,8 +126,9 @@ public:
         com::Variant connected;
         Check(com::call_method(*control_, Id("Connect"), &connected), "Connect");
         if (!connected.as_bool()) {
+            const std::string reason = serialport::describe_open_failure(Utf8(options_.port));
             throw Failure("Unable to connect to " + Utf8(options_.port) +
-                          " (missing, busy, or not a serial port)");
+                          (reason.empty() ? std::string() : ": " + reason));
         }
         connected_ = true;
         const int before = settings_changed_;

@@ -221,7 +221,7 @@ TEST_F(CliScopeTest, UsageErrorsAndFailuresAsExitCodes) {
         const char *name;
         QStringList args;
         int exit_code;
-        const char *text;  // in standard error, or standard output when 0
+        std::string text;  // in standard error, or standard output when 0
     };
     const QString link = g_env->link();
     const std::vector<Case> cases = {
@@ -238,7 +238,7 @@ TEST_F(CliScopeTest, UsageErrorsAndFailuresAsExitCodes) {
         {"no such port",
          {"--port", g_env->root() + "/none", "--get", "Hold"},
          1,
-         "Unable to connect"},
+         "Unable to connect to " + g_env->root().toStdString() + "/none: No such device"},
         {"no such member", {"--port", link, "--get", "NoSuchName"}, 1, "no member NoSuchName"},
         {"value refused",
          {"--port", link, "--timeout", "1", "--set", "TriggerEdge=5"},
