@@ -145,6 +145,7 @@ TEST(Dialogs, HostDestroyingTheParentWhileADialogRunsEndsItCleanly) {
         const char *name;
         bool parent_is_host;  // the Properties verb's parent; the About box's is the control
         bool release_control;
+        bool later;  // deleteLater from inside the dialog's own event loop
         std::function<com::HResult(Qdr615CtrlObject &, QWidget *)> open;
     };
     const auto about = [](Qdr615CtrlObject &control, QWidget *) {
@@ -154,10 +155,12 @@ TEST(Dialogs, HostDestroyingTheParentWhileADialogRunsEndsItCleanly) {
         return control.show_properties(host);
     };
     const Case cases[] = {
-        {"about box, host window deleted", false, false, about},
-        {"about box, host window deleted and control released", false, true, about},
-        {"property sheet, host window deleted", true, false, properties},
-        {"property sheet, host window deleted and control released", true, true, properties},
+        {"about box, host window deleted", false, false, false, about},
+        {"about box, host window deleted and control released", false, true, false, about},
+        {"about box, host window deleted later", false, false, true, about},
+        {"property sheet, host window deleted", true, false, false, properties},
+        {"property sheet, host window deleted and control released", true, true, false, properties},
+        {"property sheet, host window deleted later", true, false, true, properties},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +178,11 @@ TEST(Dialogs, HostDestroyingTheParentWhileADialogRunsEndsItCleanly) {
             }
             seen = dialog;
             EXPECT_EQ(dialog->parentWidget(), c.parent_is_host ? host : window.data());
-            delete host;
+            if (c.later) {
+                host->deleteLater();
+            } else {
+                delete host;
+            }
             if (c.release_control) {
                 control.reset();
             }
