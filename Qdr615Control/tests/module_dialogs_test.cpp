@@ -17,6 +17,7 @@
 #include "Qdr615CtrlObject.h"
 #include "Qdr615Resources.h"
 #include "activex/property_sheet.h"
+#include "activex/qt_pool_under_tsan.h"
 #include "activex/qt_test_app.h"
 #include "scope_peer.h"
 

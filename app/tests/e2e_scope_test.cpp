@@ -11,7 +11,7 @@
 #include "ScopeForm.h"
 #include "ScopeLabels.h"
 #include "qt_test_env.h"
-#include "qt_pool_under_tsan.h"
+#include "activex/qt_pool_under_tsan.h"
 #include "scope_process.h"
 
 namespace qdr615app::test {

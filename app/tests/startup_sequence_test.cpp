@@ -11,7 +11,7 @@
 #include "SplashForm.h"
 #include "Startup.h"
 #include "fake_scope_control.h"
-#include "qt_pool_under_tsan.h"
+#include "activex/qt_pool_under_tsan.h"
 #include "qt_test_env.h"
 
 namespace qdr615app::test {
