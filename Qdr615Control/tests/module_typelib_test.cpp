@@ -234,8 +234,9 @@ std::multiset<std::string> TableShapes(const com::DispatchTable &table) {
         if (m.kind == com::Member::Kind::method) {
             shapes.insert(Describe("method", m.name, m.id, m.type, m.params));
         } else if (m.params.empty()) {
-            shapes.insert(
-                Describe(m.put ? "property" : "read-only property", m.name, m.id, m.type, {}));
+            // A read-only property is declared as its get function alone.
+            shapes.insert(m.put ? Describe("property", m.name, m.id, m.type, {})
+                                : Describe("get", m.name, m.id, m.type, {}));
         } else {
             shapes.insert(Describe("get", m.name, m.id, m.type, m.params));
             if (m.put) {
