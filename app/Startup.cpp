@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 #include <QThread>
 
+#include "ApplicationTitle.h"
 #include "ScopeForm.h"
 #include "SplashForm.h"
 
@@ -25,31 +26,74 @@ void UseClassicLook(QApplication &app) {
 
 }  // namespace
 
-int RunProgram(QApplication &app, const ControlSetup &setupControl) {
-    UseClassicLook(app);
+int StartupSequence::Run(QApplication &app, const ControlSetup &setupControl) {
+    CreateSplash();
+    ShowSplash();
+    InitApplication(app);
+    RepaintSplash();
+    Wait(kSplashTime);
+    SetTitle(kTitle);
+    std::unique_ptr<TfrmMain> frmMain;
+    try {
+        frmMain = CreateMainWindow(setupControl);
+    } catch (...) {
+        FreeSplash();
+        throw;
+    }
+    HideSplash();
+    const int exitCode = RunMessageLoop(app, *frmMain);
+    frmMain.reset();
+    FreeSplash();
+    return exitCode;
+}
+
+void StartupSequence::CreateSplash() {
     // The toolkit's application object already exists: it has to precede every window.
     SplashScreen = new TSplashScreen();
+}
+
+void StartupSequence::ShowSplash() {
     SplashScreen->show();
+}
+
+void StartupSequence::InitApplication(QApplication &app) {
+    UseClassicLook(app);
+}
+
+void StartupSequence::RepaintSplash() {
     // No message loop runs yet: let the window system map the splash and paint it now.
     SplashScreen->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    QThread::msleep(2000);
-    // The program's title: the name the desktop shows for its windows in the task list. (A
-    // display name would be appended to every window caption by the toolkit instead.)
-    QCoreApplication::setApplicationName("QDR615");
+}
 
-    std::unique_ptr<TfrmMain> frmMain;
-    try {
-        frmMain = std::make_unique<TfrmMain>(setupControl);
-    } catch (...) {
-        delete std::exchange(SplashScreen, nullptr);
-        throw;
-    }
+void StartupSequence::Wait(std::chrono::milliseconds time) {
+    QThread::msleep(static_cast<unsigned long>(time.count()));
+}
+
+void StartupSequence::SetTitle(const QString &title) {
+    SetApplicationTitle(title);
+}
+
+std::unique_ptr<TfrmMain> StartupSequence::CreateMainWindow(const ControlSetup &setupControl) {
+    return std::make_unique<TfrmMain>(setupControl);
+}
+
+void StartupSequence::HideSplash() {
     SplashScreen->hide();
-    frmMain->show();
-    const int exitCode = app.exec();
+}
+
+int StartupSequence::RunMessageLoop(QApplication &app, TfrmMain &mainWindow) {
+    mainWindow.show();
+    return app.exec();
+}
+
+void StartupSequence::FreeSplash() {
     delete std::exchange(SplashScreen, nullptr);
-    return exitCode;
+}
+
+int RunProgram(QApplication &app, const ControlSetup &setupControl) {
+    StartupSequence sequence;
+    return sequence.Run(app, setupControl);
 }
 
 }  // namespace qdr615app

@@ -5,7 +5,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     g++-multilib clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libgl1-mesa-dev
+    qt6-base-dev libgl1-mesa-dev libxcb1-dev
     xvfb xauth imagemagick x11-utils xdotool
     fonts-liberation2
     dpkg-dev fakeroot file help2man lintian appstream desktop-file-utils

@@ -240,6 +240,17 @@ TEST_F(HostTest, EachWriteSendsItsFrameAndReadsBackAfterTheEcho) {
         {"AutoRange", {}, off, {Frame(0x17)}, "AutoRange", {}, off},
         {"Hold", {}, on, {Frame(0x18)}, "Hold", {}, on},
         {"Hold", {}, off, {Frame(0x19)}, "Hold", {}, off},
+        // A script host's text, converted to the declared type before the put runs.
+        {"Timebase", {}, Variant::bstr(u"12"), {Frame(0x23, 12)}, "Timebase", {}, Variant::ui4(12)},
+        {"YPosCh2",
+         {},
+         Variant::bstr(u" 2.5e1 "),
+         {Frame(0x27, 25)},
+         "YPosCh2",
+         {},
+         Variant::ui1(25)},
+        {"Hold", {}, Variant::bstr(u"True"), {Frame(0x18)}, "Hold", {}, on},
+        {"Hold", {}, Variant::bstr(u"0"), {Frame(0x19)}, "Hold", {}, off},
     };
     for (const Setting &s : settings) {
         const size_t received = sim().Received().size();

@@ -2,6 +2,7 @@
 // repaints and SettingsChanged, and disconnecting or destroying the control
 // always returns and stops them, also from inside SettingsChanged.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <QWidget>
 #include <QImage>
@@ -11,7 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "Qdr615CtrlObject.h"
+#include "Qdr615Guids.h"
+#include "Qdr615TypeLib.h"
 #include "activex/qt_test_app.h"
+#include "com/connection_point.h"
+#include "com/event_sink.h"
 #include "ctrl_probe.h"
 #include "scope_peer.h"
 
@@ -155,6 +161,11 @@ TEST_F(ControlLink, FailedConnectNeitherRepaintsNorFires) {
 }
 
 TEST_F(ControlLink, DisconnectRepaintsWithoutTracesEveryTimeAndEndsTheNotifications) {
+    // A descriptor of our own keeps the line up when the control closes its
+    // own, so what the scope sends after the disconnect reaches a live
+    // terminal: a reader still running there would take it and notify.
+    const int line = peer.OpenSlave();
+    ASSERT_GE(line, 0);
     ASSERT_NE(control->Connect(), 0);
     {
         Streamer streamer(peer, {SampleFrame(128, 128)});
@@ -170,13 +181,24 @@ TEST_F(ControlLink, DisconnectRepaintsWithoutTracesEveryTimeAndEndsTheNotificati
         EXPECT_EQ(control->device.connected, 0);
         EXPECT_EQ(control->GetWindow()->grab().toImage().pixel(100, 128) & 0xFFFFFF, 0u);
     }
-    EXPECT_TRUE(peer.HungUp()) << "port still open after disconnect";
+    EXPECT_EQ(peer.OpenCount(), 1) << "port still open after disconnect";
+    termios raw{};
+    ASSERT_EQ(tcgetattr(line, &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(line, TCSANOW, &raw), 0);
     const int paints = control->paints;
-    peer.Write(SettingsFrame());
-    peer.Write(SampleFrame(1, 1));
+    const Frame settings = SettingsFrame();
+    const Frame samples = SampleFrame(1, 1);
+    ASSERT_TRUE(peer.Write(settings));
+    ASSERT_TRUE(peer.Write(samples));
     ProcessEventsFor(std::chrono::milliseconds(100));
     EXPECT_EQ(control->paints, paints);
     EXPECT_EQ(control->settings_changed, 0);
+    // No one else took them off the line: every byte is still there for us.
+    Frame sent = settings;
+    sent.insert(sent.end(), samples.begin(), samples.end());
+    EXPECT_EQ(ScopePeer::ReadFrom(line, sent.size(), std::chrono::seconds(5)), sent);
+    close(line);
 }
 
 TEST_F(ControlLink, DestroyingAConnectedControlStopsTheReaderAndClosesThePort) {
@@ -233,6 +255,90 @@ TEST_F(ControlLink, DisconnectFromInsideSettingsChangedReturnsAndNothingFollows)
     }
     EXPECT_EQ(rounds_done, 200);
     EXPECT_EQ(after_disconnect, 0);
+}
+
+// A host writes Port while connected: the open link goes on undisturbed on
+// the old port, both ways, and the new name is used by the next Connect.
+TEST_F(ControlLink, ChangingThePortWhileConnectedTakesEffectAtTheNextConnect) {
+    ScopePeer second;
+    ASSERT_TRUE(second.ok());
+    const auto automation = com::make_object<com::TableDispatch>(control->BuildDispatchTable());
+    ASSERT_NE(control->Connect(), 0);
+
+    ASSERT_EQ(
+        com::put_property(*automation, dispidPort, com::Variant::bstr(com::widen(second.path()))),
+        com::S_OK);
+    com::Variant read;
+    ASSERT_EQ(com::get_property(*automation, dispidComPort, read), com::S_OK);
+    EXPECT_EQ(com::narrow(read.text()), second.path());
+    EXPECT_EQ(control->device.connected, 1);
+    EXPECT_EQ(peer.OpenCount(), 1) << "the first port stays open";
+    EXPECT_EQ(second.OpenCount(), 0) << "the new name opens nothing by itself";
+    EXPECT_EQ(control->Connect(), 0) << "still connected: a second Connect fails";
+
+    // Commands still go to the first port, and its frames still arrive.
+    ASSERT_EQ(com::call_method(*automation, dispidBeep), com::S_OK);
+    const Frame beep = peer.Received(6, std::chrono::seconds(5));
+    ASSERT_EQ(beep.size(), 6u);
+    EXPECT_EQ(beep.front(), 0x0F);
+    EXPECT_EQ(beep.back(), 0x04);
+    {
+        Streamer streamer(peer, {SettingsFrame()});
+        ASSERT_TRUE(ProcessEventsUntil([&] { return control->settings_changed == 1; }));
+    }
+    EXPECT_TRUE(second.Received(0, std::chrono::milliseconds(0)).empty());
+
+    control->Disconnect();
+    EXPECT_EQ(peer.OpenCount(), 0);
+    ASSERT_NE(control->Connect(), 0);
+    EXPECT_EQ(second.OpenCount(), 1);
+    EXPECT_EQ(peer.OpenCount(), 0);
+    ASSERT_EQ(com::call_method(*automation, dispidBeep), com::S_OK);
+    EXPECT_EQ(second.Received(6, std::chrono::seconds(5)), beep);
+    EXPECT_TRUE(peer.Received(0, std::chrono::milliseconds(0)).empty());
+    {
+        Streamer streamer(second, {SettingsFrame()});
+        ASSERT_TRUE(ProcessEventsUntil([&] { return control->settings_changed == 2; }));
+    }
+    control->Disconnect();
+}
+
+// A host that releases its last reference to the control from inside the
+// control's own SettingsChanged, while the reader is blocked delivering that
+// very event and the scope keeps sending: the release stops the reader, closes
+// the port and frees everything once (AddressSanitizer, ThreadSanitizer).
+TEST_F(ControlLink, ReleasingTheControlInsideItsOwnSettingsChangedStopsEverything) {
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        ScopePeer round_peer;
+        ASSERT_TRUE(round_peer.ok());
+        auto probe = std::make_unique<CtrlProbe>();
+        probe->port_name = round_peer.path();
+        com::Ref<Qdr615CtrlObject> object = com::make_object<Qdr615CtrlObject>(std::move(probe));
+        int fired = 0;
+        auto sink = com::make_object<com::EventSink>(DIID__DQdr615ControlEvents);
+        sink->on(eventidSettingsChanged, [&](const com::DispParams &) {
+            ++fired;
+            object.reset();
+        });
+        {
+            auto container =
+                com::Ref<com::Dispatch>(object.get()).query<com::ConnectionPointContainer>();
+            com::Ref<com::ConnectionPoint> point;
+            ASSERT_EQ(container->find_connection_point(DIID__DQdr615ControlEvents, point),
+                      com::S_OK);
+            uint32_t cookie = 0;
+            ASSERT_EQ(point->advise(sink.get(), cookie), com::S_OK);
+        }
+        com::Variant connected;
+        ASSERT_EQ(com::call_method(*object, dispidConnect, &connected), com::S_OK);
+        ASSERT_TRUE(connected.as_bool());
+        Streamer streamer(round_peer, {SampleFrame(5, 6), SettingsFrame(), EchoFrame()}, true);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return object == nullptr; }));
+        EXPECT_EQ(round_peer.OpenCount(), 0) << "port still open after the release";
+        ProcessEventsFor(std::chrono::milliseconds(5));
+        EXPECT_EQ(fired, 1);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "Qdr615CtrlObject.h"
 #include "Qdr615Resources.h"
 #include "activex/property_sheet.h"
+#include "activex/qt_pool_under_tsan.h"
 #include "activex/qt_test_app.h"
 #include "scope_peer.h"
 
@@ -132,6 +134,67 @@ TEST(Dialogs, PropertiesVerbShowsOneGeneralPageWithItsNote) {
             EXPECT_EQ(labels[0]->geometry(), Pixels(page, QRect(7, 25, 229, 16)));
         });
     EXPECT_TRUE(shown);
+}
+
+// A host may tear down the window it gave as the dialog's parent while the
+// dialog runs, and may drop its last reference to the control there too (the
+// control keeps itself alive until its own call returns). The
+// dialog goes with its parent; the call returns normally and nothing is freed
+// twice (checked under AddressSanitizer).
+TEST(Dialogs, HostDestroyingTheParentWhileADialogRunsEndsItCleanly) {
+    struct Case {
+        const char *name;
+        bool parent_is_host;  // the Properties verb's parent; the About box's is the control
+        bool release_control;
+        bool later;  // deleteLater from inside the dialog's own event loop
+        std::function<com::HResult(Qdr615CtrlObject &, QWidget *)> open;
+    };
+    const auto about = [](Qdr615CtrlObject &control, QWidget *) {
+        return com::call_method(control, com::DISPID_ABOUTBOX);
+    };
+    const auto properties = [](Qdr615CtrlObject &control, QWidget *host) {
+        return control.show_properties(host);
+    };
+    const Case cases[] = {
+        {"about box, host window deleted", false, false, false, about},
+        {"about box, host window deleted and control released", false, true, false, about},
+        {"about box, host window deleted later", false, false, true, about},
+        {"property sheet, host window deleted", true, false, false, properties},
+        {"property sheet, host window deleted and control released", true, true, false, properties},
+        {"property sheet, host window deleted later", true, false, true, properties},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto host = new QWidget;
+        auto control = com::make_object<Qdr615CtrlObject>();
+        ASSERT_EQ(control->embed(host, QRect(0, 0, 512, 256)), com::S_OK);
+        Qdr615CtrlObject *raw = control.get();
+        QPointer<QWidget> window = raw->window();
+        QPointer<QDialog> seen;
+        std::function<void()> destroy = [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(5, destroy);
+                return;
+            }
+            seen = dialog;
+            EXPECT_EQ(dialog->parentWidget(), c.parent_is_host ? host : window.data());
+            if (c.later) {
+                host->deleteLater();
+            } else {
+                delete host;
+            }
+            if (c.release_control) {
+                control.reset();
+            }
+        };
+        QTimer::singleShot(0, destroy);
+        EXPECT_EQ(c.open(*raw, host), com::S_OK);
+        EXPECT_EQ(control == nullptr, c.release_control);
+        EXPECT_TRUE(seen.isNull()) << "the dialog went with its parent";
+        EXPECT_TRUE(window.isNull()) << "the control's window went with the host window";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST(Dialogs, StringsAndPictures) {

@@ -93,6 +93,48 @@ public:
         return Write(frame, never);
     }
 
+    // Bytes the control wrote to the scope, waiting up to `patience` for at
+    // least `at_least` of them.
+    Frame Received(size_t at_least, std::chrono::milliseconds patience) {
+        return ReadFrom(master_, at_least, patience);
+    }
+
+    // Another descriptor of the terminal the control opens (blocking off), so
+    // the line stays up whatever the control does with its own.
+    int OpenSlave() const {
+        return open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+
+    // Descriptors of this process open on the control's terminal.
+    int OpenCount() const {
+        int count = 0;
+        std::error_code ec;
+        for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            std::error_code link_ec;
+            if (std::filesystem::read_symlink(entry.path(), link_ec) == path_) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    static Frame ReadFrom(int fd, size_t at_least, std::chrono::milliseconds patience) {
+        Frame bytes;
+        const auto give_up = std::chrono::steady_clock::now() + patience;
+        for (;;) {
+            uint8_t chunk[512];
+            const ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n > 0) {
+                bytes.insert(bytes.end(), chunk, chunk + n);
+                continue;
+            }
+            if (bytes.size() >= at_least || std::chrono::steady_clock::now() > give_up) {
+                return bytes;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     // True once no one holds the slave open any more.
     bool HungUp() const {
         pollfd p{master_, POLLIN, 0};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <numeric>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -133,41 +134,60 @@ void SendMouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButtons b
     QApplication::sendEvent(target, &event);
 }
 
+// The thumb is dragged one pixel at a time. What is expected comes from the
+// bar's own position after each mouse move, not from the signal the window
+// listens to. On the timebase bar a pixel is less than a position, so the
+// thumb passes every position from where it started to where it stops, and
+// each of them must have been written once, in order.
 TEST_F(HandlerTest, DraggingAThumbWritesOncePerPositionPassed) {
     struct Case {
         const char *name;
         vcl::TScrollBar *TfrmMain::*bar;
         int id;
-        std::function<std::uint32_t(vcl::TScrollBar *)> written;
+        std::function<std::uint32_t(vcl::TScrollBar *, int position)> written;
+        int pixels;
+        bool every_position;  // the bar is at least as long in pixels as in positions
     };
     const Case cases[] = {
         {"y-pos 1", &TfrmMain::scYPosCh1, dispid::YPosCh1,
-         [](vcl::TScrollBar *b) { return static_cast<std::uint32_t>(b->Max() - b->Position()); }},
+         [](vcl::TScrollBar *b, int p) { return static_cast<std::uint32_t>(b->Max() - p); }, 30,
+         false},
         {"timebase", &TfrmMain::scTimebase, dispid::Timebase,
-         [](vcl::TScrollBar *b) { return static_cast<std::uint32_t>(b->Position()); }},
+         [](vcl::TScrollBar *, int p) { return static_cast<std::uint32_t>(p); }, 30, true},
     };
     form->show();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ConnectAndRefresh();
         vcl::TScrollBar *bar = (*form).*c.bar;
-        std::vector<std::uint32_t> passed;
-        auto watch = QObject::connect(bar, &QAbstractSlider::valueChanged,
-                                      [&] { passed.push_back(c.written(bar)); });
+        const int first = bar->Position();
+        std::vector<int> positions;  // each new position the thumb took, in order
         const QPoint start = ThumbRect(bar).center();
-        const QPoint step = bar->orientation() == Qt::Vertical ? QPoint(0, 3) : QPoint(3, 0);
+        const QPoint step = bar->orientation() == Qt::Vertical ? QPoint(0, 1) : QPoint(1, 0);
         SendMouse(bar, QEvent::MouseButtonPress, start, Qt::LeftButton);
-        for (int i = 1; i <= 12; ++i)
+        for (int i = 1; i <= c.pixels; ++i) {
             SendMouse(bar, QEvent::MouseMove, start + i * step, Qt::LeftButton);
-        SendMouse(bar, QEvent::MouseButtonRelease, start + 12 * step, Qt::NoButton);
-        QObject::disconnect(watch);
-
-        ASSERT_GE(passed.size(), 5u) << "the drag did not move the thumb";
-        ASSERT_EQ(scope->calls.size(), passed.size());
-        for (std::size_t i = 0; i < passed.size(); ++i) {
-            EXPECT_EQ(scope->calls[i].dispid, c.id);
-            EXPECT_EQ(scope->calls[i].args.at(0).number, passed[i]);
+            const int now = bar->Position();
+            if (now != (positions.empty() ? first : positions.back()))
+                positions.push_back(now);
         }
+        SendMouse(bar, QEvent::MouseButtonRelease, start + c.pixels * step, Qt::NoButton);
+
+        ASSERT_GE(positions.size(), 5u) << "the drag did not move the thumb";
+        if (c.every_position) {
+            std::vector<int> every(positions.back() - first);
+            std::iota(every.begin(), every.end(), first + 1);
+            EXPECT_EQ(positions, every) << "the thumb jumped over a position";
+        }
+        // One put per position, whatever Automation type the property has.
+        std::vector<std::pair<int, std::uint32_t>> written, wanted;
+        for (const Call &call : scope->calls) {
+            EXPECT_EQ(call.kind, InvokeKind::PropertyPut);
+            written.emplace_back(call.dispid, call.args.at(0).number);
+        }
+        for (int p : positions)
+            wanted.emplace_back(c.id, c.written(bar, p));
+        EXPECT_EQ(written, wanted);
     }
 }
 

@@ -11,23 +11,8 @@
 #include "ScopeForm.h"
 #include "ScopeLabels.h"
 #include "qt_test_env.h"
+#include "activex/qt_pool_under_tsan.h"
 #include "scope_process.h"
-
-#if defined(__SANITIZE_THREAD__)
-// Painting the whole window, Qt splits large image operations over its own thread pool and
-// synchronises it with futexes the thread checker cannot see, since Qt is not built for it. Its
-// reports are Qt's alone: the checker looks only at calls made from our own (instrumented) code
-// here. The control's threading is checked without this in the control's own tests.
-extern "C" __attribute__((visibility("default"))) const char *__tsan_default_options() {
-    return "ignore_noninstrumented_modules=1";
-}
-extern "C" __attribute__((visibility("default"))) const char *__tsan_default_suppressions() {
-    return "race:libQt6Gui.so.6\n"
-           "race:libQt6Core.so.6\n"
-           "race:QThreadPoolPrivate::enqueueTask\n"
-           "race:QRunnable::create\n";
-}
-#endif
 
 namespace qdr615app::test {
 namespace {
@@ -186,8 +171,15 @@ TEST_F(ScopeEndToEnd, EachControlReachesTheScopeAndItsEchoUpdatesTheWindow) {
          }},
         {"ground 1", [&] { f.spGNDCh1->click(); }, "TX_COMMAND_REF_GND_CH1",
          [&] { return ax.GroundCh1() && f.spGNDCh1->isChecked(); }},
+        // A click puts its button down at once: the control's value shows the echo.
         {"AC on channel 2", [&] { f.spACCh2->click(); }, "TX_COMMAND_AC_CH2",
-         [&] { return f.spACCh2->isChecked() && !f.spDCCh2->isChecked(); }},
+         [&] {
+             return ax.InpCouplCh2() == 1 && f.spACCh2->isChecked() && !f.spDCCh2->isChecked();
+         }},
+        {"DC on channel 2", [&] { f.spDCCh2->click(); }, "TX_COMMAND_DC_CH2",
+         [&] {
+             return ax.InpCouplCh2() == 2 && f.spDCCh2->isChecked() && !f.spACCh2->isChecked();
+         }},
         {"timebase",
          [&] {
              timebase = ax.Timebase();
@@ -223,7 +215,14 @@ TEST_F(ScopeEndToEnd, EachControlReachesTheScopeAndItsEchoUpdatesTheWindow) {
              level = ax.TriggerLevel();
              f.scTrigLvl->triggerAction(QA::SliderSingleStepSub);
          },
-         "TX_COMMAND_SET_TRIG_LEVEL", [&] { return ax.TriggerLevel() == level + 1; }},
+         "TX_COMMAND_SET_TRIG_LEVEL",
+         [&] {
+             // The bar spans the scope's limits, upside down: the top is the upper limit.
+             const int lower = ax.TriggerLLimit(), upper = ax.TriggerULimit();
+             return ax.TriggerLevel() == level + 1 && f.scTrigLvl->Min() == lower &&
+                    f.scTrigLvl->Max() == upper &&
+                    f.scTrigLvl->Position() == lower + upper - (level + 1);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

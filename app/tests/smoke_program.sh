@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Smoke test of the real program on a virtual X server: the control registered and the simulator
 # running as COM1 in a private home, the program started, Device -> Connect chosen from the
-# keyboard, and a screenshot checked for the window title and both traces.
+# keyboard, and a screenshot checked for the window title and class and both traces.
 # Usage: smoke_program.sh QDR615 QDR615_SIM QDR615_REGSVR CONTROL_MODULE TRACE_PIXELS
 # (QDR615_REGSVR "-": register nothing, the registration on XDG_DATA_DIRS serves)
 # Exit 77 (skipped) when xvfb-run is not installed.
@@ -47,6 +47,13 @@ done
 [ -n "$window" ] || { echo "no window titled QDR615 (BETA)"; exit 1; }
 title=$(xdotool getwindowname "$window")
 [ "$title" = "QDR615 (BETA)" ] || { echo "window title: $title"; exit 1; }
+# The program's title is the class of its windows, by which the desktop names and groups them;
+# the caption above stays exactly as the window set it.
+wm_class=$(xprop -id "$window" WM_CLASS)
+case "$wm_class" in
+    *'"QDR615"') ;;
+    *) echo "window class, not the program's title: $wm_class"; exit 1 ;;
+esac
 
 # The window before connecting: its channel marks already show both colours.
 before=$home/before.png

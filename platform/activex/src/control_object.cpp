@@ -1,6 +1,7 @@
 #include "activex/control_object.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 
@@ -53,6 +54,8 @@ com::HResult ControlObject::ids_of_names(std::span<const std::string_view> names
 com::HResult ControlObject::invoke(com::DispId member, std::uint16_t kind,
                                    const com::DispParams &params, com::Variant *result,
                                    std::uint32_t *arg_error) {
+    // A member may run a modal dialog in which the host drops its last reference.
+    const com::Ref<ControlObject> alive(this);
     return table_.invoke(member, kind, params, result, arg_error);
 }
 
@@ -119,15 +122,20 @@ com::HResult ControlObject::property_pages(std::vector<com::Guid> &pages) {
 }
 
 com::HResult ControlObject::show_properties(QWidget *parent) {
-    PropertySheet sheet(QString::fromStdString(info_.sheet_caption), parent);
+    const com::Ref<ControlObject> alive(this);
+    // Not on the stack: a host that deletes `parent` while the sheet runs deletes it too.
+    const QPointer<PropertySheet> sheet =
+        new PropertySheet(QString::fromStdString(info_.sheet_caption), parent);
     for (const com::Guid &clsid : info_.property_pages) {
         com::Ref<PropertyPage> page = info_.create_page ? info_.create_page(clsid) : nullptr;
         if (!page) {
+            delete sheet.data();
             return com::E_FAIL;
         }
-        sheet.AddPage(std::move(page));
+        sheet->AddPage(std::move(page));
     }
-    sheet.exec();
+    sheet->exec();
+    delete sheet.data();
     return com::S_OK;
 }
 

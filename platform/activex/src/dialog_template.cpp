@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace activex {
@@ -93,9 +94,10 @@ QDialog *CreateDialog(const DialogTemplate &dialog, QWidget *parent) {
 }
 
 int RunModalDialog(const DialogTemplate &dialog, QWidget *parent) {
-    QDialog *shown = CreateDialog(dialog, parent);
+    // A host may delete the parent while the dialog runs; the dialog then goes with it.
+    const QPointer<QDialog> shown = CreateDialog(dialog, parent);
     const int result = shown->exec() == QDialog::Accepted ? kIdOk : kIdCancel;
-    delete shown;
+    delete shown.data();
     return result;
 }
 

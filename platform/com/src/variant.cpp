@@ -3,6 +3,8 @@
 #include <limits>
 #include <optional>
 
+#include "number_text.h"
+
 namespace com {
 namespace {
 
@@ -61,6 +63,35 @@ std::optional<Range> range_of(VarType type) {
     }
 }
 
+// The value text stands for when converted to the integer-like type `to`.
+HResult number_from_text(std::u16string_view text, VarType to, std::int64_t &value) {
+    if (to == VT_BOOL) {
+        if (const int word = parse_bool_word(text); word >= 0) {
+            value = word;
+            return S_OK;
+        }
+    }
+    TextNumber number;
+    switch (parse_number_text(text, number)) {
+        case NumberText::not_a_number:
+            return DISP_E_TYPEMISMATCH;
+        case NumberText::too_large:
+            if (to != VT_BOOL)
+                return DISP_E_OVERFLOW;
+            value = 1;  // a boolean only asks whether it is zero
+            return S_OK;
+        case NumberText::number:
+            break;
+    }
+    if (to == VT_BOOL) {
+        value = number.zero ? 0 : 1;  // 0.4 is not zero: true, before any rounding
+        return S_OK;
+    }
+    const auto magnitude = static_cast<std::int64_t>(number.magnitude);
+    value = number.negative ? -magnitude : magnitude;
+    return S_OK;
+}
+
 }  // namespace
 
 #define COM_VARIANT_FACTORY(name, ctype, vt)           \
@@ -104,17 +135,28 @@ HResult change_type(const Variant &in, VarType to, Variant &out) {
         return S_OK;
     }
     if (to == VT_BSTR) {
-        if (!in.empty())
+        if (in.empty()) {
+            out = Variant::bstr(u"");
+            return S_OK;
+        }
+        if (!range_of(in.type()))
             return DISP_E_TYPEMISMATCH;
-        out = Variant::bstr(u"");
+        // A boolean holds -1 or 0 and reads so, as without a request for its words.
+        out = Variant::bstr(decimal_text(in.integer()));
         return S_OK;
     }
     const std::optional<Range> target = range_of(to);
     if (!target)
         return DISP_E_TYPEMISMATCH;
-    if (!in.empty() && !range_of(in.type()))
-        return DISP_E_TYPEMISMATCH;
-    const std::int64_t value = in.integer();  // 0 for VT_EMPTY
+    std::int64_t value = 0;  // 0 for VT_EMPTY
+    if (in.type() == VT_BSTR) {
+        if (const HResult hr = number_from_text(in.text(), to, value); failed(hr))
+            return hr;
+    } else if (!in.empty()) {
+        if (!range_of(in.type()))
+            return DISP_E_TYPEMISMATCH;
+        value = in.integer();
+    }
     if (value < target->low || value > target->high)
         return DISP_E_OVERFLOW;
     out = make(to, value);

@@ -38,10 +38,12 @@ TEST(Variant, ChangeTypeTable) {
         {"empty to bool is false", Variant(), VT_BOOL, S_OK, Variant::from_bool(false)},
         {"empty to bstr is empty", Variant(), VT_BSTR, S_OK, Variant::bstr(u"")},
         {"bstr stays bstr", Variant::bstr(u"COM3"), VT_BSTR, S_OK, Variant::bstr(u"COM3")},
-        {"digits are not a number", Variant::bstr(u"5"), VT_UI4, DISP_E_TYPEMISMATCH, {}},
-        {"text is not a bool", Variant::bstr(u"True"), VT_BOOL, DISP_E_TYPEMISMATCH, {}},
-        {"number is not text", Variant::ui4(5), VT_BSTR, DISP_E_TYPEMISMATCH, {}},
-        {"bool is not text", Variant::from_bool(true), VT_BSTR, DISP_E_TYPEMISMATCH, {}},
+        {"digits are a number", Variant::bstr(u"5"), VT_UI4, S_OK, Variant::ui4(5)},
+        {"words are not a number", Variant::bstr(u"five"), VT_UI4, DISP_E_TYPEMISMATCH, {}},
+        {"True is a bool", Variant::bstr(u"True"), VT_BOOL, S_OK, Variant::from_bool(true)},
+        {"other words are not a bool", Variant::bstr(u"yes"), VT_BOOL, DISP_E_TYPEMISMATCH, {}},
+        {"number is its decimal text", Variant::ui4(5), VT_BSTR, S_OK, Variant::bstr(u"5")},
+        {"true is -1 as text", Variant::from_bool(true), VT_BSTR, S_OK, Variant::bstr(u"-1")},
         {"void is no value type", Variant::ui4(5), VT_VOID, DISP_E_TYPEMISMATCH, {}},
         {"anything to empty", Variant::ui4(5), VT_EMPTY, S_OK, Variant()},
     };
@@ -55,6 +57,108 @@ TEST(Variant, ChangeTypeTable) {
         } else {
             EXPECT_EQ(out, Variant::ui4(12345)) << "a failed conversion leaves the output alone";
         }
+    }
+}
+
+// Text to a number as the platform's standard conversion does it, in the invariant format
+// whatever the locale: white space, sign, decimal point and exponent; rounding to the nearest
+// integer with ties to even; non-numeric text refused as a type mismatch, numbers beyond the
+// type as an overflow.
+TEST(Variant, TextConvertsToNumbersInTheInvariantFormat) {
+    struct Case {
+        const char16_t *text;
+        VarType to;
+        HResult hr;
+        std::int64_t value;  // only when hr succeeded
+    };
+    const Case cases[] = {
+        {u"10", VT_UI4, S_OK, 10},
+        {u"0", VT_UI1, S_OK, 0},
+        {u"255", VT_UI1, S_OK, 255},
+        {u"256", VT_UI1, DISP_E_OVERFLOW, 0},
+        {u"-1", VT_UI1, DISP_E_OVERFLOW, 0},
+        {u"-1", VT_I4, S_OK, -1},
+        {u"+7", VT_UI4, S_OK, 7},
+        {u"  42\t", VT_UI4, S_OK, 42},
+        {u"007", VT_UI4, S_OK, 7},
+        {u"4294967295", VT_UI4, S_OK, 4294967295},
+        {u"4294967296", VT_UI4, DISP_E_OVERFLOW, 0},
+        {u"-2147483648", VT_I4, S_OK, -2147483648LL},
+        {u"-2147483649", VT_I4, DISP_E_OVERFLOW, 0},
+        {u"99999999999999999999999", VT_UI4, DISP_E_OVERFLOW, 0},
+        {u"1e30", VT_I4, DISP_E_OVERFLOW, 0},
+        {u"1.5e2", VT_UI4, S_OK, 150},
+        {u"1E1", VT_UI1, S_OK, 10},
+        {u"2500e-2", VT_UI1, S_OK, 25},
+        {u"12.4", VT_UI4, S_OK, 12},
+        {u"12.6", VT_UI4, S_OK, 13},
+        {u"2.5", VT_UI4, S_OK, 2},
+        {u"3.5", VT_UI4, S_OK, 4},
+        {u"2.5000001", VT_UI4, S_OK, 3},
+        {u"-2.5", VT_I4, S_OK, -2},
+        {u"-0.4", VT_UI4, S_OK, 0},
+        {u"-0.6", VT_UI4, DISP_E_OVERFLOW, 0},
+        {u".5", VT_UI4, S_OK, 0},
+        {u"5.", VT_UI4, S_OK, 5},
+        {u"255.4", VT_UI1, S_OK, 255},
+        {u"255.5", VT_UI1, DISP_E_OVERFLOW, 0},
+        {u"", VT_UI4, DISP_E_TYPEMISMATCH, 0},
+        {u"   ", VT_UI4, DISP_E_TYPEMISMATCH, 0},
+        {u"ten", VT_UI4, DISP_E_TYPEMISMATCH, 0},
+        {u"10x", VT_UI4, DISP_E_TYPEMISMATCH, 0},
+        {u"1 0", VT_UI4, DISP_E_TYPEMISMATCH, 0},
+        {u"--1", VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {u"+", VT_UI4, DISP_E_TYPEMISMATCH, 0},
+        {u".", VT_UI4, DISP_E_TYPEMISMATCH, 0},
+        {u"1e", VT_UI4, DISP_E_TYPEMISMATCH, 0},
+        {u"1e+", VT_UI4, DISP_E_TYPEMISMATCH, 0},
+        {u"1,5", VT_UI4, DISP_E_TYPEMISMATCH, 0},  // no locale's decimal comma
+        {u"1,000", VT_UI4, DISP_E_TYPEMISMATCH, 0},
+        {u"\u0661", VT_UI4, DISP_E_TYPEMISMATCH, 0},  // another script's digit one
+        {u"0x10", VT_UI4, DISP_E_TYPEMISMATCH, 0},
+        {u"true", VT_BOOL, S_OK, VARIANT_TRUE},
+        {u" FALSE ", VT_BOOL, S_OK, VARIANT_FALSE},
+        {u"0", VT_BOOL, S_OK, VARIANT_FALSE},
+        {u"0.0e5", VT_BOOL, S_OK, VARIANT_FALSE},
+        {u"2", VT_BOOL, S_OK, VARIANT_TRUE},
+        {u"0.4", VT_BOOL, S_OK, VARIANT_TRUE},
+        {u"1e30", VT_BOOL, S_OK, VARIANT_TRUE},
+        {u"truth", VT_BOOL, DISP_E_TYPEMISMATCH, 0},
+        {u"true", VT_UI4, DISP_E_TYPEMISMATCH, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << com::narrow(c.text) << " to " << c.to);
+        Variant out = Variant::ui4(12345);
+        EXPECT_EQ(change_type(Variant::bstr(c.text), c.to, out), c.hr);
+        if (succeeded(c.hr)) {
+            EXPECT_EQ(out.type(), c.to);
+            EXPECT_EQ(out.integer(), c.value);
+        } else {
+            EXPECT_EQ(out, Variant::ui4(12345));
+        }
+    }
+}
+
+TEST(Variant, NumbersConvertToTheirDecimalText) {
+    struct Case {
+        Variant in;
+        const char16_t *text;
+    };
+    const Case cases[] = {
+        {Variant::ui4(0xFFFFFFFF), u"4294967295"},
+        {Variant::i4(-2147483647 - 1), u"-2147483648"},
+        {Variant::ui1(0), u"0"},
+        {Variant::i2(-300), u"-300"},
+        {Variant::from_bool(false), u"0"},
+    };
+    for (const Case &c : cases) {
+        Variant out;
+        ASSERT_EQ(change_type(c.in, VT_BSTR, out), S_OK) << com::narrow(c.text);
+        EXPECT_EQ(out, Variant::bstr(c.text));
+        // And back to where it came from.
+        Variant back;
+        ASSERT_EQ(change_type(out, c.in.type(), back), S_OK) << com::narrow(c.text);
+        EXPECT_EQ(back, c.in);
     }
 }
 

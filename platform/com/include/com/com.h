@@ -16,7 +16,8 @@
 // declared type. Wrong DISPIDs, counts and types are refused before an accessor runs.
 // Derive the control from com::TableDispatch and fill table() in its constructor (or embed a
 // DispatchTable and forward ids_of_names/invoke to it). Out-of-range numbers are refused with
-// DISP_E_OVERFLOW, impossible conversions (text <-> number) with DISP_E_TYPEMISMATCH.
+// DISP_E_OVERFLOW, text that is no number with DISP_E_TYPEMISMATCH (numeric text converts in
+// the invariant format, see com::change_type).
 // BSTR text crosses to 8-bit strings with com::narrow / com::widen (UTF-8).
 //
 // The type library is data: fill a com::TypeLibraryDesc (name, guid, version, locale, flags,

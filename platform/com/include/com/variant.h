@@ -68,8 +68,12 @@ private:
 
 // Converts `in` to `to`. Integer and boolean types convert into each other when the value fits
 // (DISP_E_OVERFLOW otherwise; a boolean converts as -1 or 0, a non-zero number as true).
-// VT_EMPTY converts to 0, false or the empty string. Text never converts to or from a number:
-// DISP_E_TYPEMISMATCH, as for every other impossible pair.
+// VT_EMPTY converts to 0, false or the empty string. Text converts to a number in the invariant
+// format, whatever the user's locale: "  -12.5e1 " is -125; a fraction rounds to the nearest
+// integer, a tie to the even one ("2.5" is 2, "3.5" is 4). A boolean also takes "True" and
+// "False" in any case, and is true for any non-zero number. Text that is no number is
+// DISP_E_TYPEMISMATCH, a number out of the type's range DISP_E_OVERFLOW. A number converts to
+// its decimal text (a boolean to "-1" or "0"). Every other pair is DISP_E_TYPEMISMATCH.
 HResult change_type(const Variant &in, VarType to, Variant &out);
 
 // Text crossing between Automation (UTF-16) and the system's 8-bit strings (UTF-8).
