@@ -1,7 +1,10 @@
 // An off-screen surface for one drawing call: everything is drawn on a
 // memory surface and reaches the target in one copy. Surface and bitmap are
 // held in place, and the bitmap's pixels come back from the previous call's,
-// so a paint allocates nothing.
+// so a paint allocates nothing. On a window surface of exactly the picture's
+// size the bitmap lends the window's own pixels: the picture is composed
+// there (nobody reads them during the call) and the copy has nothing to move;
+// Release without a copy then leaves what was drawn.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,7 @@
 #include "gdi/bitmap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "pixel_cache.h"
@@ -37,8 +38,31 @@ Bitmap::Bitmap(int width, int height) : pending_from_(0) {
 Bitmap::Bitmap(Pixel *pixels, int width, int height, int stride)
     : pixels_(pixels), width_(width), height_(height), stride_(stride), pending_from_(height) {}
 
+Bitmap::Bitmap(Pixel *pixels, int width, int height, int stride, Lent)
+    : Bitmap(pixels, width, height, stride) {
+    lent_ = true;
+}
+
 Bitmap::~Bitmap() {
     pixel_cache::give(std::move(storage_), capacity_);
+    pixel_cache::give(std::move(template_), template_capacity_);
+}
+
+Pixel *Bitmap::pending_template() {
+    if (pending_from_ >= height_) {
+        return nullptr;
+    }
+    if (!pending_is_template_) {
+        if (!template_) {
+            template_ = pixel_cache::take(static_cast<size_t>(width_), template_capacity_);
+            if (!template_) {
+                return nullptr;
+            }
+        }
+        fill_pixels(template_.get(), static_cast<size_t>(width_), pending_pixel_);
+        pending_is_template_ = true;
+    }
+    return template_.get();
 }
 
 void Bitmap::fill_rows_lazily(int first_row, Pixel pixel) {
@@ -48,6 +72,7 @@ void Bitmap::fill_rows_lazily(int first_row, Pixel pixel) {
     }
     pending_from_ = first_row;
     pending_pixel_ = pixel;
+    pending_is_template_ = false;
 }
 
 void Bitmap::prepare_pending_rows(int first_row, int end_row, bool whole_rows) {
@@ -63,7 +88,13 @@ void Bitmap::prepare_pending_rows(int first_row, int end_row, bool whole_rows) {
 
 void Bitmap::write_pending_rows_before(int end_row) const {
     const int first = pending_from_;
-    if (stride_ == width_) {
+    if (pending_is_template_) {
+        const size_t row_bytes = static_cast<size_t>(width_) * sizeof(Pixel);
+        for (int y = first; y < end_row; ++y) {
+            std::memcpy(pixels_ + static_cast<std::ptrdiff_t>(y) * stride_, template_.get(),
+                        row_bytes);
+        }
+    } else if (stride_ == width_) {
         fill_pixels(pixels_ + static_cast<std::ptrdiff_t>(first) * stride_,
                     static_cast<size_t>(end_row - first) * static_cast<size_t>(width_),
                     pending_pixel_);

@@ -80,7 +80,21 @@ void draw_vertical_lines(Bitmap &bitmap, Pixel pixel, const int *xs, int count, 
     int64_t y = 0;
     const int64_t length = clip_run(y1, y2, bitmap.height(), y);
     const int width = bitmap.width();
-    for (int row = static_cast<int>(y); row < y + length; ++row) {
+    int end = static_cast<int>(y + length);
+    // Pending rows down to the last one, all inside the lines, take them once
+    // through the row they are copies of.
+    const int pending = bitmap.first_pending_row();
+    if (length > 0 && end == bitmap.height() && pending >= y && pending < end) {
+        if (Pixel *shared = bitmap.pending_template()) {
+            for (int i = 0; i < count; ++i) {
+                if (xs[i] >= 0 && xs[i] < width) {
+                    shared[xs[i]] = pixel;
+                }
+            }
+            end = pending;
+        }
+    }
+    for (int row = static_cast<int>(y); row < end; ++row) {
         // Each row is written, pending colour first, just before its pixels.
         bitmap.prepare_rows(row, row + 1, false);
         Pixel *pixels = bitmap.row_unchecked(row);

@@ -96,9 +96,9 @@ void Surface::fill_rect(const Rect &rect, const Brush &brush) {
     }
     const int first_row = static_cast<int>(y);
     const int end_row = static_cast<int>(y + height);
-    if (width == bitmap_->width() && end_row == bitmap_->height() && bitmap_->owns_pixels()) {
+    if (width == bitmap_->width() && end_row == bitmap_->height() && bitmap_->fills_lazily()) {
         // Down to the last row: written when first needed (a view's pixels
-        // are read by others, so they are written now).
+        // are read by others, so they are written now unless lent).
         bitmap_->fill_rows_lazily(first_row, brush.pixel());
         return;
     }
@@ -150,6 +150,11 @@ void Surface::copy_block(int x, int y, int width, int height, const Surface &sou
     from.write_pending_rows();
     to.prepare_rows(static_cast<int>(dy), static_cast<int>(dy + h), w == to.width());
     const size_t row_bytes = static_cast<size_t>(w) * sizeof(Pixel);
+    if (to.row_unchecked(static_cast<int>(dy)) + dx ==
+            from.row_unchecked(static_cast<int>(sy)) + sx &&
+        to.stride() == from.stride()) {
+        return;  // the block onto itself (a picture composed in place): already there
+    }
     if (&from != &to && w == to.stride() && w == from.stride()) {
         // Whole rows lying next to each other in both: one block.
         std::memcpy(to.row_unchecked(static_cast<int>(dy)),

@@ -26,6 +26,12 @@ public:
     // the next; the pixels must outlive the view.
     Bitmap(Pixel *pixels, int width, int height, int stride);
 
+    // A view over pixels lent for drawing: the lender reads them, or hands
+    // them on, only after write_pending_rows, so fills may be lazy as on a
+    // bitmap of its own.
+    struct Lent {};
+    Bitmap(Pixel *pixels, int width, int height, int stride, Lent);
+
     ~Bitmap();
     Bitmap(const Bitmap &) = delete;
     Bitmap &operator=(const Bitmap &) = delete;
@@ -37,6 +43,9 @@ public:
     bool allocated() const { return allocated_; }
     // True unless a view: only the bitmap itself reads its own pixels.
     bool owns_pixels() const { return storage_ != nullptr; }
+    // True where nobody reads the pixels behind the bitmap's back: owned or
+    // lent.
+    bool fills_lazily() const { return storage_ != nullptr || lent_; }
 
     // Makes every pixel black, lazily (fill_rows_lazily). The owner of a
     // view's pixels calls write_pending_rows before reading them itself.
@@ -67,6 +76,13 @@ public:
             prepare_pending_rows(first_row, end_row, whole_rows);
         }
     }
+    // The first pending row (height(): none).
+    int first_pending_row() const { return pending_from_; }
+    // The row every pending row is a copy of, to draw on it once for all of
+    // them: it holds the pending colour until drawn on, and the next
+    // fill_rows_lazily starts a plain colour again. Null when no row is
+    // pending or the row cannot be had.
+    Pixel *pending_template();
     // Writes every pending row.
     void write_pending_rows() const {
         if (pending_from_ < height_) {
@@ -96,6 +112,12 @@ private:
     // (height_: none).
     mutable int pending_from_;
     Pixel pending_pixel_ = kBlackPixel;
+    bool lent_ = false;
+    // The template row (width_ pixels) and whether pending rows copy it
+    // rather than take pending_pixel_.
+    std::unique_ptr<Pixel[]> template_;
+    size_t template_capacity_ = 0;
+    bool pending_is_template_ = false;
 };
 
 }  // namespace gdi

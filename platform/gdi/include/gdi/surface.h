@@ -37,6 +37,9 @@ public:
     const Brush *select(const Brush *brush);
 
     const Bitmap &bitmap() const { return *bitmap_; }
+    // A window surface's pixels, to compose a picture in place; null for a
+    // memory surface.
+    Bitmap *window_bitmap() { return is_window_ ? &stock_bitmap_ : nullptr; }
 
     // Makes the selected bitmap black, lazily (Bitmap::erase): what is then
     // overwritten in whole rows is never blackened first.
