@@ -1,6 +1,7 @@
 // Lines and polylines: which pixels are set, end points left out, clipping.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <set>
 #include <utility>
@@ -248,3 +249,115 @@ TEST(AxisLines, VerticalBatchMatchesOneLinePerLine) {
 }
 
 }  // namespace gdi_fast_paths
+
+namespace gdi_template_rows {
+
+constexpr int kWidth = 8;
+constexpr int kHeight = 6;
+constexpr gdi::Pixel kMark = 0xFF010203u;
+
+// The bitmap's pixels (read through row()) and those of a window the last
+// step may copy to.
+struct Picture {
+    gdi::ColorRef first_read = 0;  // color_at(4, last row) before any other read
+    std::vector<gdi::Pixel> bitmap;
+    std::vector<gdi::Pixel> window;
+    bool operator==(const Picture &) const = default;
+};
+
+using Step = std::function<void(gdi::Surface &drawn, gdi::Surface &window)>;
+
+// Rows pending below a lazy fill take a batch of vertical lines down to the
+// bottom once, through the row they all copy. Whatever comes next (lines
+// crossing or overlapping those rows, fills, copies, reads) must find the
+// same pixels as when every row was written before the batch.
+TEST(TemplateRows, LaterDrawingFindsTheRowsAsIfWritten) {
+    const gdi::Pen other(gdi::rgb(7, 200, 9));
+    const gdi::Pen *pen = &other;
+    struct Case {
+        const char *name;
+        Step step;
+    };
+    const Case steps[] = {
+        {"nothing", [](gdi::Surface &, gdi::Surface &) {}},
+        {"whole-row line",
+         [](gdi::Surface &s, gdi::Surface &) { s.move_to(-1, 3), s.line_to(9, 3); }},
+        {"part-row line",
+         [](gdi::Surface &s, gdi::Surface &) { s.move_to(2, 4), s.line_to(6, 4); }},
+        {"line across rows",
+         [](gdi::Surface &s, gdi::Surface &) { s.move_to(0, 5), s.line_to(7, 0); }},
+        {"line on a grid line",
+         [pen](gdi::Surface &s, gdi::Surface &) {
+             s.select(pen);
+             s.move_to(4, 1), s.line_to(4, 6);
+         }},
+        {"part fill",
+         [](gdi::Surface &s, gdi::Surface &) {
+             s.fill_rect({2, 1, 6, 4}, gdi::Brush(gdi::rgb(5, 6, 7)));
+         }},
+        {"whole-row fill",
+         [](gdi::Surface &s, gdi::Surface &) {
+             s.fill_rect({0, 2, 8, 4}, gdi::Brush(gdi::rgb(5, 6, 7)));
+         }},
+        {"fill to the bottom",
+         [](gdi::Surface &s, gdi::Surface &) {
+             s.fill_rect({0, 4, 8, 6}, gdi::Brush(gdi::rgb(5, 6, 7)));
+         }},
+        {"second batch",
+         [pen](gdi::Surface &s, gdi::Surface &) {
+             s.select(pen);
+             const int xs[] = {0, 4, 5};
+             s.vertical_lines(xs, 3, 2, 6);
+         }},
+        {"fill to the bottom, then a batch",
+         [](gdi::Surface &s, gdi::Surface &) {
+             s.fill_rect({0, 3, 8, 6}, gdi::Brush(gdi::rgb(5, 6, 7)));
+             const int xs[] = {6};
+             s.vertical_lines(xs, 1, 0, 6);
+         }},
+        {"clipped copy out",
+         [](gdi::Surface &s, gdi::Surface &w) { w.copy_block(-2, 1, 9, 9, s, 1, 0); }},
+        {"copy into itself downwards",
+         [](gdi::Surface &s, gdi::Surface &) { s.copy_block(1, 2, 6, 4, s, 0, 0); }},
+        {"copy into itself upwards",
+         [](gdi::Surface &s, gdi::Surface &) { s.copy_block(0, 0, 8, 4, s, 0, 2); }},
+    };
+    const int xs[] = {1, 4, 7, -3, 9};
+    for (int pending_from : {0, 2}) {
+        for (int batch_top : {0, 2, -5}) {
+            if (batch_top > pending_from) {
+                continue;  // rows above the batch stay plain
+            }
+            for (const Case &c : steps) {
+                auto picture = [&](bool written_first) {
+                    auto bitmap = gdi::Bitmap::make(kWidth, kHeight);
+                    gdi::Surface drawn;
+                    drawn.select(bitmap.get());
+                    drawn.fill_rect({0, 0, kWidth, kHeight}, gdi::Brush(gdi::rgb(1, 1, 1)));
+                    drawn.fill_rect({0, pending_from, kWidth, kHeight},
+                                    gdi::Brush(gdi::rgb(40, 50, 60)));
+                    if (written_first) {
+                        bitmap->write_pending_rows();
+                    }
+                    const gdi::Pen ink(gdi::rgb(255, 128, 0));
+                    drawn.select(&ink);
+                    drawn.vertical_lines(xs, 5, batch_top, kHeight);
+                    Picture result{0, {}, std::vector<gdi::Pixel>(kWidth * kHeight, kMark)};
+                    gdi::Surface window(result.window.data(), kWidth, kHeight, kWidth);
+                    c.step(drawn, window);
+                    result.first_read = bitmap->color_at(4, kHeight - 1);
+                    for (int y = 0; y < kHeight; ++y) {
+                        result.bitmap.insert(result.bitmap.end(), bitmap->row(y),
+                                             bitmap->row(y) + kWidth);
+                    }
+                    return result;
+                };
+                EXPECT_TRUE(picture(false) == picture(true))
+                    << c.name << ", pending from row " << pending_from << ", batch from "
+                    << batch_top;
+            }
+        }
+    }
+}
+
+}  // namespace gdi_template_rows

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -264,6 +265,52 @@ TEST(CopyBlock, OverlappingCopyWithinOneBitmapReadsBeforeItWrites) {
     const ColorRef expected[] = {rgb(1, 0, 0), rgb(1, 0, 0), rgb(2, 0, 0), rgb(3, 0, 0)};
     for (int y = 0; y < 4; ++y) {
         EXPECT_EQ(bitmap->color_at(0, y), expected[y]) << y;
+    }
+}
+
+// A picture composed in a window's own pixels through a lent view, then
+// copied onto the window (a copy with nothing to move), must leave exactly
+// what composing it in a bitmap of its own and copying leaves, also when the
+// window's pixels held something else or a lazy erase was still pending.
+TEST(LentView, PictureComposedInPlaceEqualsOneCopiedIn) {
+    constexpr int kW = 9;
+    constexpr int kH = 7;
+    constexpr int kStride = 11;  // wider than the picture, as a window in a larger image
+    const gdi::Pen pen(gdi::rgb(250, 10, 20));
+    const int xs[] = {0, 4, 8};
+    auto compose = [&](gdi::Surface &s) {
+        s.erase();
+        s.fill_rect({0, 0, kW, kH}, gdi::Brush(gdi::rgb(3, 4, 5)));
+        s.select(&pen);
+        s.vertical_lines(xs, 3, 0, kH);
+        s.move_to(0, 3);
+        s.line_to(kW, 3);
+        s.move_to(1, 6);
+        s.line_to(7, 0);
+        s.fill_rect({2, 4, 5, 6}, gdi::Brush(gdi::rgb(60, 70, 80)));
+    };
+    for (bool erased_before : {false, true}) {
+        auto shown = [&](bool in_place) {
+            std::vector<gdi::Pixel> image(kStride * kH, 0xFF123456u);
+            gdi::Surface window(image.data(), kW, kH, kStride);
+            if (erased_before) {
+                window.erase();
+            }
+            gdi::Surface memory;
+            std::optional<gdi::Bitmap> own;
+            gdi::Bitmap *target = window.window_bitmap();
+            if (in_place) {
+                own.emplace(target->row_unchecked(0), kW, kH, kStride, gdi::Bitmap::Lent{});
+            } else {
+                own.emplace(kW, kH);
+            }
+            memory.select(&*own);
+            compose(memory);
+            window.copy_block(0, 0, kW, kH, memory, 0, 0);
+            window.bitmap().write_pending_rows();  // as the window completes a paint
+            return image;
+        };
+        EXPECT_EQ(shown(true), shown(false)) << (erased_before ? "erased before" : "");
     }
 }
 
