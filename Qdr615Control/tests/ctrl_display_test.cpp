@@ -292,6 +292,34 @@ INSTANTIATE_TEST_SUITE_P(
                     BoundsCase{"Empty", 20, 10, {0, 0, 0, 0}}),
     [](const testing::TestParamInfo<BoundsCase> &info) { return info.param.name; });
 
+// A window exactly the bounds' size gets the picture composed in its own
+// pixels; a larger one gets it copied from an off-screen bitmap. With both
+// traces across the grid, and the window painted twice (the second paint
+// finds the first picture there), both show the same pixels.
+TEST(Display, PictureComposedInTheWindowEqualsTheCopiedOne) {
+    CtrlProbe control;
+    control.SetChannel(0, 1, Ramp().values);
+    Samples wave;
+    for (int i = 0; i < 256; ++i) {
+        wave.values[i] = static_cast<uint8_t>(i % 64 < 32 ? 20 + 7 * (i % 32) : 240);
+    }
+    control.SetChannel(1, 1, wave.values);
+    control.FakeConnected(true);
+    const gdi::Rect bounds{0, 0, 512, 256};
+    Window exact(512, 256);
+    Window larger(520, 260);
+    for (int paint = 0; paint < 2; ++paint) {
+        exact.Paint(control, bounds);
+        larger.Paint(control, bounds);
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 512; ++x) {
+                ASSERT_EQ(exact.raw(x, y), larger.raw(x, y))
+                    << x << "," << y << ", paint " << paint;
+            }
+        }
+    }
+}
+
 // The drawing steps run in the order background, grid, overlay, traces, and
 // only on a surface.
 class StepRecorder : public CtrlProbe {
