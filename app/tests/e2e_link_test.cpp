@@ -11,22 +11,10 @@
 #include <iostream>
 
 #include "Qdr615Guids.h"
+#include "activex/qt_pool_under_tsan.h"
 #include "ScopeForm.h"
 #include "qt_test_env.h"
 #include "scope_process.h"
-
-#if defined(__SANITIZE_THREAD__)
-// As in the other end-to-end test: Qt's own thread pool is not built for the checker.
-extern "C" __attribute__((visibility("default"))) const char *__tsan_default_options() {
-    return "ignore_noninstrumented_modules=1";
-}
-extern "C" __attribute__((visibility("default"))) const char *__tsan_default_suppressions() {
-    return "race:libQt6Gui.so.6\n"
-           "race:libQt6Core.so.6\n"
-           "race:QThreadPoolPrivate::enqueueTask\n"
-           "race:QRunnable::create\n";
-}
-#endif
 
 namespace qdr615app::test {
 namespace {
