@@ -16,6 +16,16 @@
 #include "qt_test_env.h"
 #include "scope_process.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under load, one 152-byte allocation made inside QtCore (its stack shows no frame of ours) is
+// sometimes still held when this program ends after the scope was killed or stopped mid-stream.
+// The exemption covers every leak with a QtCore frame on its stack, in this program only; the
+// control's and the window's own tests keep the full leak check.
+extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
+    return "leak:libQt6Core.so.6\n";
+}
+#endif
+
 namespace qdr615app::test {
 namespace {
 
