@@ -1,4 +1,5 @@
-// The always-on debug trace: one line per command sent and per echo received.
+// The always-on debug trace: one line per command sent and per echo received,
+// in ${XDG_STATE_HOME:-~/.local/state}/qdr615/qdr615dbg.log.
 #pragma once
 
 #include <cstdint>

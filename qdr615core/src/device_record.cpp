@@ -1,9 +1,7 @@
 // qdr615_init and qdr615_shutdown: the record's stop event and stream page.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstring>
 
+#include "os.h"
 #include "qdr615core.h"
 #include "stop_event.h"
 
@@ -14,13 +12,10 @@ int32_t qdr615_init(scope_device *device) {
         return 0;
     device->stop_event = stop;
 
-    const long page = sysconf(_SC_PAGESIZE);
-    void *memory = page > 0 ? mmap(nullptr, static_cast<size_t>(page), PROT_READ | PROT_WRITE,
-                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                            : MAP_FAILED;
     rx_buffer &stream = device->stream;
-    stream.data = memory == MAP_FAILED ? nullptr : static_cast<uint8_t *>(memory);
-    stream.capacity = page > 0 ? static_cast<uint32_t>(page) : 0;
+    uint32_t size = 0;
+    stream.data = static_cast<uint8_t *>(os::page_alloc(&size));
+    stream.capacity = size;
     stream.used = 0;
     stream.parse_state = RX_HEADER;
     stream.expected_length = 6;
@@ -32,7 +27,7 @@ int32_t qdr615_shutdown(scope_device *device) {
     if (stream.capacity != 0) {
         // A record whose init got no page has a capacity but no memory.
         if (stream.data != nullptr)
-            munmap(stream.data, stream.capacity);
+            os::page_free(stream.data, stream.capacity);
         stream.capacity = 0;
         stream.data = nullptr;
     }

@@ -1,7 +1,5 @@
 #include "handle_table.h"
 
-#include <fcntl.h>
-
 #include <array>
 #include <mutex>
 
@@ -91,11 +89,12 @@ bool handle_remove(qdr615_handle handle, handle_kind kind, intptr_t *object) {
     return true;
 }
 
-int handle_dup_fd(qdr615_handle handle, handle_kind kind) {
+os::native handle_duplicate_port(qdr615_handle handle) {
     table &t = the_table();
+    // Held while duplicating, so that no remove-and-close slips in between.
     std::lock_guard guard(t.lock);
-    const slot *s = find(t, handle, kind);
+    const slot *s = find(t, handle, handle_kind::port);
     if (s == nullptr)
-        return -1;
-    return fcntl(static_cast<int>(s->object), F_DUPFD_CLOEXEC, 0);
+        return os::kNone;
+    return os::port_duplicate(s->object);
 }

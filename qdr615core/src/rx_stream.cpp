@@ -1,12 +1,11 @@
 #include "rx_stream.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "decoders.h"
+#include "os.h"
 #include "rx_frame.h"
-#include "stop_signal.h"
+#include "stop_event.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ namespace {
 // in one write and the reader goes on at once.
 void warn_overflow() {
     static constexpr char kText[] = "Panic: Buffer overflow imminent\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+    os::write_error_line(kText, sizeof kText - 1);
 }
 
 bool is_frame_state(int32_t state) {

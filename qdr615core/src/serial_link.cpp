@@ -1,11 +1,8 @@
 // qdr615_connect, qdr615_disconnect, qdr615_set_baud_rate and write_port.
 #include "serial_link.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -13,7 +10,7 @@
 
 #include "handle_table.h"
 #include "reader_thread.h"
-#include "serial_port.h"
+#include "os.h"
 #include "stop_event.h"
 
 namespace {
@@ -56,21 +53,21 @@ struct reader_holder {
 };
 
 qdr615_handle open_port(const char *port_name) {
-    const int fd = serial_port_open(port_name);
-    if (fd < 0)
+    const os::native native = os::port_open(port_name);
+    if (native == os::kNone)
         return QDR615_INVALID_HANDLE;
-    const qdr615_handle port = handle_insert(handle_kind::port, fd);
+    const qdr615_handle port = handle_insert(handle_kind::port, native);
     if (port == QDR615_INVALID_HANDLE)
-        serial_port_close(fd);
+        os::port_close(native);
     return port;
 }
 
 bool close_port(qdr615_handle port) {
     stalled().mark(port, false);
-    intptr_t fd = -1;
-    if (!handle_remove(port, handle_kind::port, &fd))
+    intptr_t native = os::kNone;
+    if (!handle_remove(port, handle_kind::port, &native))
         return false;
-    return serial_port_close(static_cast<int>(fd)) == 0;
+    return os::port_close(native);
 }
 
 // Starts the reader; QDR615_INVALID_HANDLE if it could not be started.
@@ -108,7 +105,7 @@ int32_t qdr615_connect(scope_device *device, const char *port_name, struct msg_w
     // A record without its stream page or stop event could neither take
     // chunks nor be stopped: refuse it rather than start a reader.
     if (device->stream.data == nullptr || device->stream.capacity == 0 ||
-        stop_event_fd(device->stop_event) < 0) {
+        stop_event_native(device->stop_event) == os::kNone) {
         return 0;
     }
     const qdr615_handle port = open_port(port_name);
@@ -149,21 +146,22 @@ int32_t qdr615_disconnect(scope_device *device) {
 }
 
 int32_t qdr615_set_baud_rate(scope_device *device, int32_t baud) {
-    const int fd = handle_dup_fd(device->port, handle_kind::port);
-    if (fd < 0)
+    const os::native duplicate = handle_duplicate_port(device->port);
+    if (duplicate == os::kNone)
         return 0;
-    const bool applied = serial_port_set_baud(fd, baud);
-    close(fd);
+    const bool applied = os::port_set_baud(duplicate, baud);
+    os::port_release_duplicate(duplicate);
     return applied ? 1 : 0;
 }
 
 int32_t write_port(qdr615_handle port, const uint8_t *bytes, size_t count) {
-    const int fd = handle_dup_fd(port, handle_kind::port);
-    if (fd < 0)
+    const os::native duplicate = handle_duplicate_port(port);
+    if (duplicate == os::kNone)
         return 0;
     const bool was_stalled = stalled().contains(port);
-    const bool written = serial_port_write(fd, bytes, count, was_stalled ? 0 : kPortWriteTimeoutMs);
-    stalled().mark(port, !written && errno == ETIMEDOUT);
-    close(fd);
-    return written ? 1 : 0;
+    const os::write_result result =
+        os::port_write(duplicate, bytes, count, was_stalled ? 0 : os::kPortWriteTimeoutMs);
+    stalled().mark(port, result == os::write_result::timed_out);
+    os::port_release_duplicate(duplicate);
+    return result == os::write_result::written ? 1 : 0;
 }

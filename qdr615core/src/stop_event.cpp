@@ -1,22 +1,17 @@
 #include "stop_event.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <new>
 
 #include "handle_table.h"
-#include "stop_signal.h"
 
 namespace {
 
-// The eventfd wakes the reader's poll; the flag answers the parser's check
-// before every frame without a system call.
+// The system's event wakes the reader's wait; the flag answers the parser's
+// check before every frame without a system call.
 struct stop_event_object {
-    int fd;
+    os::native event;
     std::atomic<bool> signalled{false};
 };
 
@@ -30,26 +25,26 @@ stop_event_object *lookup(qdr615_handle event) {
 }  // namespace
 
 qdr615_handle stop_event_create() {
-    const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd < 0)
+    const os::native native = os::event_create();
+    if (native == os::kNone)
         return QDR615_INVALID_HANDLE;
-    auto *event = new (std::nothrow) stop_event_object{fd};
+    auto *event = new (std::nothrow) stop_event_object{native};
     if (event == nullptr) {
-        close(fd);
+        os::event_close(native);
         return QDR615_INVALID_HANDLE;
     }
     const qdr615_handle handle =
         handle_insert(handle_kind::event, reinterpret_cast<intptr_t>(event));
     if (handle == QDR615_INVALID_HANDLE) {
-        close(fd);
+        os::event_close(native);
         delete event;
     }
     return handle;
 }
 
-int stop_event_fd(qdr615_handle event) {
+os::native stop_event_native(qdr615_handle event) {
     const stop_event_object *object = lookup(event);
-    return object != nullptr ? object->fd : -1;
+    return object != nullptr ? object->event : os::kNone;
 }
 
 bool stop_event_signal(qdr615_handle event) {
@@ -57,9 +52,7 @@ bool stop_event_signal(qdr615_handle event) {
     if (object == nullptr)
         return false;
     object->signalled.store(true, std::memory_order_release);
-    const uint64_t one = 1;
-    // EAGAIN only when the counter is saturated, which is still signalled.
-    return write(object->fd, &one, sizeof one) == sizeof one || errno == EAGAIN;
+    return os::event_signal(object->event);
 }
 
 bool stop_event_reset(qdr615_handle event) {
@@ -67,9 +60,7 @@ bool stop_event_reset(qdr615_handle event) {
     if (object == nullptr)
         return false;
     object->signalled.store(false, std::memory_order_release);
-    uint64_t count = 0;
-    // Reading zeroes the counter; EAGAIN means it was not signalled.
-    return read(object->fd, &count, sizeof count) == sizeof count || errno == EAGAIN;
+    return os::event_reset(object->event);
 }
 
 bool stop_event_close(qdr615_handle event) {
@@ -77,7 +68,7 @@ bool stop_event_close(qdr615_handle event) {
     if (!handle_remove(event, handle_kind::event, &object))
         return false;
     auto *stop = reinterpret_cast<stop_event_object *>(object);
-    const bool closed = close(stop->fd) == 0;
+    const bool closed = os::event_close(stop->event);
     delete stop;
     return closed;
 }

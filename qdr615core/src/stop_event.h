@@ -1,8 +1,9 @@
-// The record's stop event: a manual-reset event on an eventfd. Signalled by
+// The record's stop event: a manual-reset event of the system. Signalled by
 // disconnect, waited on by the reader together with the port, reset once the
 // reader has ended.
 #pragma once
 
+#include "os.h"
 #include "qdr615core.h"
 
 // A new stop event, not signalled; QDR615_INVALID_HANDLE on failure.
@@ -14,9 +15,15 @@ bool stop_event_signal(qdr615_handle event);
 // Clears the event. False for a stale handle.
 bool stop_event_reset(qdr615_handle event);
 
-// Releases the event; true if its descriptor was closed.
+// Releases the event; true if the system's event was closed.
 bool stop_event_close(qdr615_handle event);
 
-// The descriptor to poll for readability, or -1 for a stale handle. Valid until
-// the event is closed.
-int stop_event_fd(qdr615_handle event);
+// The system's event for the reader to wait on, or os::kNone for a stale
+// handle. Valid until the event is closed.
+os::native stop_event_native(qdr615_handle event);
+
+// Whether disconnect has asked the record's reader to stop: true once the
+// record's stop event is signalled; false for a record without a valid stop
+// event. The parser checks it before each frame so that no frame is decoded
+// or notified after the stop.
+bool stop_requested(const scope_device *device);

@@ -47,19 +47,25 @@ TEST(HandleTable, DuplicateOutlivesTheHandle) {
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
     const qdr615_handle h = handle_insert(handle_kind::port, pipe_fds[1]);
-    const int dup = handle_dup_fd(h, handle_kind::port);
-    ASSERT_GE(dup, 0);
+    const qdr615_handle event = handle_insert(handle_kind::event, pipe_fds[1]);
+    EXPECT_EQ(handle_duplicate_port(event), os::kNone);  // only a port is duplicated
+    intptr_t ignored;
+    EXPECT_TRUE(handle_remove(event, handle_kind::event, &ignored));
+    const os::native duplicate = handle_duplicate_port(h);
+    ASSERT_NE(duplicate, os::kNone);
+    const int dup = static_cast<int>(duplicate);
     EXPECT_NE(dup, pipe_fds[1]);
     intptr_t object = -1;
     ASSERT_TRUE(handle_remove(h, handle_kind::port, &object));
     close(static_cast<int>(object));
-    EXPECT_EQ(handle_dup_fd(h, handle_kind::port), -1);
+    EXPECT_EQ(handle_duplicate_port(h), os::kNone);
     // The duplicate still names the pipe, not whatever reuses the number.
     EXPECT_EQ(write(dup, "x", 1), 1);
     char c = 0;
     EXPECT_EQ(read(pipe_fds[0], &c, 1), 1);
     EXPECT_EQ(c, 'x');
-    close(dup);
+    os::port_release_duplicate(duplicate);
+    EXPECT_EQ(write(dup, "x", 1), -1);  // released means closed
     close(pipe_fds[0]);
 }
 

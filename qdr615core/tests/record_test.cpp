@@ -12,7 +12,6 @@
 #include "handle_table.h"
 #include "qdr615core.h"
 #include "stop_event.h"
-#include "stop_signal.h"
 
 namespace {
 

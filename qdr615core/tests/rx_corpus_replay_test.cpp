@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "../../fuzz/rx_fuzz_check.h"
+#include "../fuzz/rx_fuzz_check.h"
 #include "rx_test_env.h"
 
 namespace {

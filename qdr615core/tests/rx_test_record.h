@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../fuzz/rx_fuzz_check.h"
+#include "../fuzz/rx_fuzz_check.h"
 #include "qdr615core.h"
 #include "rx_stream.h"
 #include "rx_test_frames.h"

@@ -20,7 +20,6 @@
 #include "qdr615core.h"
 #include "reader_thread.h"
 #include "serial_link.h"
-#include "serial_port.h"
 
 namespace {
 
