@@ -13,7 +13,7 @@
 
 enum class handle_kind : uint8_t { none, port, event, thread };
 
-// Registers object (a port, or the address of a thread holder) under a
+// Registers object (a port, or the address of an event or thread holder) under a
 // fresh handle; QDR615_INVALID_HANDLE when the table is full.
 qdr615_handle handle_insert(handle_kind kind, intptr_t object);
 
