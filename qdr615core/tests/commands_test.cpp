@@ -8,6 +8,7 @@
 #include "core_test_support.h"
 #include "debug_trace.h"
 #include "handle_table.h"
+#include "protocol.h"
 #include "qdr615core.h"
 #include "serial_link.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../fuzz/rx_fuzz_check.h"
+#include "protocol.h"
 #include "qdr615core.h"
 #include "rx_stream.h"
 #include "rx_test_frames.h"
@@ -45,7 +46,7 @@ public:
     std::function<void(scope_device &)> on_notify;
 
     // Hands bytes to rx_append in pieces of at most max_chunk bytes.
-    void feed(const Bytes &bytes, size_t max_chunk = kRxMaxChunk) {
+    void feed(const Bytes &bytes, size_t max_chunk = kReaderChunk) {
         for (size_t at = 0; at < bytes.size(); at += max_chunk) {
             const size_t n = std::min(max_chunk, bytes.size() - at);
             rx_append(&device_, bytes.data() + at, static_cast<uint32_t>(n));

@@ -13,10 +13,10 @@
 
 #include <atomic>
 
-#include "command_codes.h"
 #include "command_frame.h"
 #include "core_test_support.h"
 #include "handle_table.h"
+#include "protocol.h"
 #include "qdr615core.h"
 #include "reader_thread.h"
 #include "serial_link.h"
