@@ -372,4 +372,70 @@ TEST(CommandNames, CoverEveryCodeAndNothingBeyond) {
     }
 }
 
+// Codes and names come from one list: a line moved, lost or misspelt there
+// shifts every code after it, which this table, written independently, shows.
+TEST(CommandNames, NameEachCodeInTheProtocolsOrder) {
+    const char *const names[] = {
+        "TX_COMMAND_RESET",
+        "TX_COMMAND_BOOTLOADER",
+        "TX_COMMAND_BEEP",
+        "TX_COMMAND_KEYBEEP",
+        "TX_COMMAND_EXT_MEM_TEST",
+        "TX_COMMAND_ONLY_CH1",
+        "TX_COMMAND_ONLY_CH2",
+        "TX_COMMAND_DUAL_CH",
+        "TX_COMMAND_AC_CH1",
+        "TX_COMMAND_DC_CH1",
+        "TX_COMMAND_REF_GND_CH1",
+        "TX_COMMAND_CLEAR_GND_CH1",
+        "TX_COMMAND_dB_REF_CH1",
+        "TX_COMMAND_PROBE_X1_CH1",
+        "TX_COMMAND_PROBE_X10_CH1",
+        "TX_COMMAND_AC_CH2",
+        "TX_COMMAND_DC_CH2",
+        "TX_COMMAND_REF_GND_CH2",
+        "TX_COMMAND_CLEAR_GND_CH2",
+        "TX_COMMAND_dB_REF_CH2",
+        "TX_COMMAND_PROBE_X1_CH2",
+        "TX_COMMAND_PROBE_X10_CH2",
+        "TX_COMMAND_AUTORANGE_ON",
+        "TX_COMMAND_AUTORANGE_OFF",
+        "TX_COMMAND_HOLD_ON",
+        "TX_COMMAND_HOLD_OFF",
+        "TX_COMMAND_MANUAL_RESTART",
+        "TX_COMMAND_TRIG_ON_CH1",
+        "TX_COMMAND_TRIG_ON_CH2",
+        "TX_COMMAND_RISING_TRIG_SLOPE",
+        "TX_COMMAND_FALLING_TRIG_SLOPE",
+        "TX_COMMAND_NORMAL_TRIGGER_MODE",
+        "TX_COMMAND_RUN_TRIGGER_MODE",
+        "TX_COMMAND_ONCE_TRIGGER_MODE",
+        "TX_COMMAND_ROLL_TRIGGER_MODE",
+        "TX_COMMAND_SET_TIMEBASE",
+        "TX_COMMAND_SET_VOLT_DIV_CH1",
+        "TX_COMMAND_SET_VOLT_DIV_CH2",
+        "TX_COMMAND_SET_YPOS_CH1",
+        "TX_COMMAND_SET_YPOS_CH2",
+        "TX_COMMAND_SET_TRIG_LEVEL",
+        "TX_COMMAND_READ_YPOS_CAL_CH1",
+        "TX_COMMAND_READ_YPOS_CAL_CH2",
+        "TX_COMMAND_WRITE_YPOS_CAL_CH1",
+        "TX_COMMAND_WRITE_YPOS_CAL_CH2",
+        "TX_COMMAND_READ_TRIG_LIMITS",
+        "TX_COMMAND_WRITE_TRIG_LIMITS",
+        "TX_COMMAND_READ_SCOPE_SETTINGS",
+        "TX_COMMAND_READ_SAMPLE",
+        "TX_COMMAND_READ_SAMPLE_BUFFER",
+    };
+    ASSERT_EQ(std::size(names), size_t{kCommandCount});
+    for (uint32_t code = 0; code < std::size(names); ++code)
+        EXPECT_STREQ(command_name(code), names[code]) << code;
+    // The codes the library sends and parses by name are the numbers on the line.
+    EXPECT_EQ(TX_COMMAND_BEEP, 0x02);
+    EXPECT_EQ(TX_COMMAND_SET_TRIG_LEVEL, 0x28);
+    EXPECT_EQ(TX_COMMAND_WRITE_TRIG_LIMITS, 0x2E);
+    EXPECT_EQ(kSettingsCode, 0x2F);
+    EXPECT_EQ(kSamplesCode, 0x31);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include <atomic>
@@ -237,6 +238,21 @@ TEST_F(SerialLink, ReconnectedRecordReceivesAgainAndKeepsItsMirror) {
         EXPECT_EQ(device.timebase, round);  // the mirror outlives the link
     }
     EXPECT_EQ(window.wait_for(3), (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST_F(SerialLink, ConnectStartsTheStreamOnAFrameBoundary) {
+    // The first half of a frame cut off when an earlier link ended.
+    const bytes cut = timebase_echo(99);
+    std::memcpy(device.stream.data, cut.data(), 3);
+    device.stream.used = 3;
+    device.stream.parse_state = RX_ECHO;
+    device.stream.expected_length = 6;
+
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
+    ASSERT_TRUE(scope.send(timebase_echo(7)));
+    EXPECT_EQ(window.wait_for(1), std::vector<int32_t>{7});
+    EXPECT_EQ(qdr615_disconnect(&device), 1);
+    EXPECT_EQ(device.timebase, 7);
 }
 
 TEST_F(SerialLink, ChunksReachTheStreamOnceEachAndInOrder) {
