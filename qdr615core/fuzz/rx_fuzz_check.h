@@ -192,47 +192,64 @@ inline const char *notification_fault(const scope_device &d, uint32_t message, u
     }
 }
 
-// A record set up as init leaves it, with its own page and a window that
-// checks every notification. Never stopped: its stop event is invalid.
-class CheckedRecord {
+// A record set up as init leaves it, with its own page, whose window hands
+// every notification to notified(). Stopped only through the stop event it
+// is given.
+class PagedRecord {
 public:
-    CheckedRecord() : page_(std::make_unique<uint8_t[]>(kPage)) {
-        window_.send = &CheckedRecord::on_send;
+    explicit PagedRecord(qdr615_handle stop_event = QDR615_INVALID_HANDLE)
+        : page_(std::make_unique<uint8_t[]>(kPage)) {
+        window_.send = &PagedRecord::on_send;
         window_.owner = this;
-        device_.stop_event = QDR615_INVALID_HANDLE;
+        device_.stop_event = stop_event;
         device_.notify_window = &window_;
         device_.stream = {page_.get(), 0, kPage, RX_HEADER, kHeaderLength};
     }
-    CheckedRecord(const CheckedRecord &) = delete;
-    CheckedRecord &operator=(const CheckedRecord &) = delete;
+    virtual ~PagedRecord() = default;
+    PagedRecord(const PagedRecord &) = delete;
+    PagedRecord &operator=(const PagedRecord &) = delete;
 
-    // Appends one chunk and returns the first fault seen so far, or nullptr.
-    const char *append(const uint8_t *chunk, uint32_t length) {
-        rx_append(&device_, chunk, length);
-        if (fault_ == nullptr)
-            fault_ = settled_stream_fault(device_.stream);
-        return fault_;
-    }
-    uint32_t notifications() const { return notifications_; }
+    scope_device &device() { return device_; }
     const scope_device &device() const { return device_; }
+
+protected:
+    // Runs inside the notification, on the thread that appended.
+    virtual void notified(uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
 
 private:
     struct Window : msg_window {
-        CheckedRecord *owner;
+        PagedRecord *owner;
     };
     static intptr_t on_send(msg_window *window, uint32_t message, uintptr_t wparam,
                             intptr_t lparam) {
-        CheckedRecord *self = static_cast<Window *>(window)->owner;
-        ++self->notifications_;
-        if (self->fault_ == nullptr) {
-            self->fault_ = notification_fault(self->device_, message, wparam, lparam);
-        }
+        static_cast<Window *>(window)->owner->notified(message, wparam, lparam);
         return 0;
     }
 
     std::unique_ptr<uint8_t[]> page_;
     scope_device device_{};
     Window window_{};
+};
+
+// A record that checks every notification. Never stopped.
+class CheckedRecord : public PagedRecord {
+public:
+    // Appends one chunk and returns the first fault seen so far, or nullptr.
+    const char *append(const uint8_t *chunk, uint32_t length) {
+        rx_append(&device(), chunk, length);
+        if (fault_ == nullptr)
+            fault_ = settled_stream_fault(device().stream);
+        return fault_;
+    }
+    uint32_t notifications() const { return notifications_; }
+
+private:
+    void notified(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+        ++notifications_;
+        if (fault_ == nullptr)
+            fault_ = notification_fault(device(), message, wparam, lparam);
+    }
+
     uint32_t notifications_ = 0;
     const char *fault_ = nullptr;
 };
