@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "command_frame.h"
+#include "protocol.h"
 #include "qdr615core.h"
 #include "serial_link.h"
 
@@ -67,11 +68,11 @@ void BM_CommandWrittenAndTraced(benchmark::State &state) {
         state.SkipWithError("no pseudo-terminal link");
         return;
     }
-    uint8_t frame[6];
+    command_frame frame;
     int32_t index = 0;
     for (auto _ : state) {
         qdr615_cmd_timebase(link.device.port, index++);
-        read_exactly(link.master, frame, sizeof frame);
+        read_exactly(link.master, frame.data(), frame.size());
         benchmark::DoNotOptimize(frame);
     }
     state.SetItemsProcessed(state.iterations());
@@ -87,7 +88,7 @@ void BM_CommandToAStalledPeer(benchmark::State &state) {
         state.SkipWithError("no pseudo-terminal link");
         return;
     }
-    const command_frame beep = build_command_frame(0x02, 0, 0);
+    const command_frame beep = build_command_frame(TX_COMMAND_BEEP, 0, 0);
     for (int i = 0; i < 200000 && write_port(link.device.port, beep.data(), beep.size()) != 0;
          ++i) {
     }
@@ -117,7 +118,8 @@ void BM_EchoFramesReceivedAndNotified(benchmark::State &state) {
     const int frames = static_cast<int>(state.range(0));
     std::vector<uint8_t> burst;
     for (int i = 0; i < frames; ++i) {
-        const command_frame f = build_command_frame(0x23, static_cast<uint8_t>(i), 0);
+        const command_frame f =
+            build_command_frame(TX_COMMAND_SET_TIMEBASE, static_cast<uint8_t>(i), 0);
         burst.insert(burst.end(), f.begin(), f.end());
     }
     int64_t expected = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol.h"
 #include "qdr615core.h"
 #include "rx_stream.h"
 
@@ -86,7 +87,7 @@ Bytes echo_frame(uint8_t code, uint8_t value) {
 
 struct Stream {
     Bytes bytes;
-    std::vector<uint32_t> chunk_lengths;  // each at most 512
+    std::vector<uint32_t> chunk_lengths;  // each at most kReaderChunk
     uint64_t frames = 0;
 };
 
@@ -103,12 +104,13 @@ Stream make_stream(uint32_t samples, bool extras) {
         if (k % 10 == 9)
             add(settings_frame(k)), ++s.frames;
         if (k % 25 == 24)
-            add(echo_frame(35, static_cast<uint8_t>(k))), ++s.frames;
+            add(echo_frame(TX_COMMAND_SET_TIMEBASE, static_cast<uint8_t>(k))), ++s.frames;
         if (k % 50 == 49)
             add(Bytes{0x55, 0xAA, 0x0F, 0x7E, 0x00, 0x13, 0x37});
     }
-    // Mostly full 512-byte reads, now and then a shorter one.
-    const uint32_t pattern[] = {512, 512, 512, 300, 512, 512, 64, 512, 1, 512};
+    // Mostly full reads, now and then a shorter one.
+    constexpr uint32_t full = kReaderChunk;
+    const uint32_t pattern[] = {full, full, full, 300, full, full, 64, full, 1, full};
     for (size_t at = 0, i = 0; at < s.bytes.size(); ++i) {
         const uint32_t n = std::min<uint32_t>(pattern[i % std::size(pattern)],
                                               static_cast<uint32_t>(s.bytes.size() - at));

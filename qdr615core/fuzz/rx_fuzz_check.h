@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "qdr615core.h"
-#include "rx_frame.h"
+#include "protocol.h"
 #include "rx_stream.h"
 
 namespace rx_check {
@@ -16,29 +16,29 @@ inline constexpr uint32_t kPage = 4096;
 
 // Whether the held header agrees with parse_state and expected_length.
 inline const char *header_fault(const rx_buffer &s) {
-    if (s.used < rx_frame::kHeaderLength)
+    if (s.used < kHeaderLength)
         return "frame state with fewer than 6 bytes held";
     const uint8_t *f = s.data;
-    if (f[0] != rx_frame::kStart)
+    if (f[0] != kFrameStart)
         return "frame state without the start byte";
     switch (s.parse_state) {
         case RX_SETTINGS:
-            if (f[1] != rx_frame::kSettingsCode)
+            if (f[1] != kSettingsCode)
                 return "settings state, other code";
-            if (s.expected_length != rx_frame::kSettingsLength)
+            if (s.expected_length != kSettingsLength)
                 return "settings length not 29";
             return nullptr;
         case RX_SAMPLES:
-            if (f[1] != rx_frame::kSamplesCode)
+            if (f[1] != kSamplesCode)
                 return "samples state, other code";
-            if (s.expected_length != rx_frame::sample_frame_length(f[2])) {
+            if (s.expected_length != sample_frame_length(f[2])) {
                 return "sample length disagrees with byte 2";
             }
             return nullptr;
         case RX_ECHO:
-            if (f[1] > rx_frame::kLastEchoCode)
+            if (f[1] > kLastEchoCode)
                 return "echo state, code above 40";
-            if (s.expected_length != rx_frame::kEchoLength)
+            if (s.expected_length != kEchoLength)
                 return "echo length not 6";
             return nullptr;
         default:
@@ -55,8 +55,7 @@ inline const char *settled_stream_fault(const rx_buffer &s) {
     if (s.used >= s.expected_length)
         return "a whole frame or header left unhandled";
     if (s.parse_state == RX_HEADER) {
-        return s.expected_length == rx_frame::kHeaderLength ? nullptr
-                                                            : "header state, length not 6";
+        return s.expected_length == kHeaderLength ? nullptr : "header state, length not 6";
     }
     if (s.parse_state == RX_ECHO)
         return "echo state left after parsing";
@@ -116,7 +115,7 @@ inline const char *samples_mirror_fault(const scope_device &d, const uint8_t *f)
                 return "samples: off channel min/max";
             continue;
         }
-        const uint8_t *t = f + rx_frame::kSamplesOffset + (ch == 1 && on[0] ? 3 : 0);
+        const uint8_t *t = f + kSamplesOffset + (ch == 1 && on[0] ? 3 : 0);
         uint8_t low = 255;
         uint8_t high = 0;
         for (int i = 0; i < 256; ++i, t += stride) {
@@ -193,47 +192,64 @@ inline const char *notification_fault(const scope_device &d, uint32_t message, u
     }
 }
 
-// A record set up as init leaves it, with its own page and a window that
-// checks every notification. Never stopped: its stop event is invalid.
-class CheckedRecord {
+// A record set up as init leaves it, with its own page, whose window hands
+// every notification to notified(). Stopped only through the stop event it
+// is given.
+class PagedRecord {
 public:
-    CheckedRecord() : page_(std::make_unique<uint8_t[]>(kPage)) {
-        window_.send = &CheckedRecord::on_send;
+    explicit PagedRecord(qdr615_handle stop_event = QDR615_INVALID_HANDLE)
+        : page_(std::make_unique<uint8_t[]>(kPage)) {
+        window_.send = &PagedRecord::on_send;
         window_.owner = this;
-        device_.stop_event = QDR615_INVALID_HANDLE;
+        device_.stop_event = stop_event;
         device_.notify_window = &window_;
-        device_.stream = {page_.get(), 0, kPage, RX_HEADER, rx_frame::kHeaderLength};
+        device_.stream = {page_.get(), 0, kPage, RX_HEADER, kHeaderLength};
     }
-    CheckedRecord(const CheckedRecord &) = delete;
-    CheckedRecord &operator=(const CheckedRecord &) = delete;
+    virtual ~PagedRecord() = default;
+    PagedRecord(const PagedRecord &) = delete;
+    PagedRecord &operator=(const PagedRecord &) = delete;
 
-    // Appends one chunk and returns the first fault seen so far, or nullptr.
-    const char *append(const uint8_t *chunk, uint32_t length) {
-        rx_append(&device_, chunk, length);
-        if (fault_ == nullptr)
-            fault_ = settled_stream_fault(device_.stream);
-        return fault_;
-    }
-    uint32_t notifications() const { return notifications_; }
+    scope_device &device() { return device_; }
     const scope_device &device() const { return device_; }
+
+protected:
+    // Runs inside the notification, on the thread that appended.
+    virtual void notified(uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
 
 private:
     struct Window : msg_window {
-        CheckedRecord *owner;
+        PagedRecord *owner;
     };
     static intptr_t on_send(msg_window *window, uint32_t message, uintptr_t wparam,
                             intptr_t lparam) {
-        CheckedRecord *self = static_cast<Window *>(window)->owner;
-        ++self->notifications_;
-        if (self->fault_ == nullptr) {
-            self->fault_ = notification_fault(self->device_, message, wparam, lparam);
-        }
+        static_cast<Window *>(window)->owner->notified(message, wparam, lparam);
         return 0;
     }
 
     std::unique_ptr<uint8_t[]> page_;
     scope_device device_{};
     Window window_{};
+};
+
+// A record that checks every notification. Never stopped.
+class CheckedRecord : public PagedRecord {
+public:
+    // Appends one chunk and returns the first fault seen so far, or nullptr.
+    const char *append(const uint8_t *chunk, uint32_t length) {
+        rx_append(&device(), chunk, length);
+        if (fault_ == nullptr)
+            fault_ = settled_stream_fault(device().stream);
+        return fault_;
+    }
+    uint32_t notifications() const { return notifications_; }
+
+private:
+    void notified(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+        ++notifications_;
+        if (fault_ == nullptr)
+            fault_ = notification_fault(device(), message, wparam, lparam);
+    }
+
     uint32_t notifications_ = 0;
     const char *fault_ = nullptr;
 };
@@ -252,7 +268,7 @@ inline RunResult run_chunk_sequence(const uint8_t *input, size_t size) {
     const char *fault = nullptr;
     size_t at = 0;
     while (fault == nullptr && at + 2 <= size) {
-        const size_t wanted = (input[at] | (input[at + 1] << 8)) % (kRxMaxChunk + 1);
+        const size_t wanted = (input[at] | (input[at + 1] << 8)) % (kReaderChunk + 1);
         at += 2;
         const size_t length = wanted < size - at ? wanted : size - at;
         fault = record.append(input + at, static_cast<uint32_t>(length));

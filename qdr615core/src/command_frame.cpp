@@ -1,6 +1,7 @@
 #include "command_frame.h"
 
 #include "debug_trace.h"
+#include "protocol.h"
 #include "serial_link.h"
 
 uint32_t frame_checksum(const uint8_t *bytes, uint32_t count) {

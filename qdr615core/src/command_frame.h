@@ -4,12 +4,10 @@
 #include <array>
 #include <cstdint>
 
+#include "protocol.h"
 #include "qdr615core.h"
 
-using command_frame = std::array<uint8_t, 6>;
-
-inline constexpr uint8_t kFrameStart = 0x0F;
-inline constexpr uint8_t kFrameEnd = 0x04;
+using command_frame = std::array<uint8_t, kCommandFrameLength>;
 
 // (S XOR 0xFF) + 1 over the bytes' unsigned 32-bit sum S; not reduced to 8
 // bits. Its low byte makes the bytes plus checksum add up to a multiple of 256.

@@ -1,8 +1,8 @@
 // The command exports. Each checks its arguments against its value set,
 // sends nothing outside it, and otherwise sends through send_command. The
 // result carries no status and is always 0.
-#include "command_codes.h"
 #include "command_frame.h"
+#include "protocol.h"
 
 namespace {
 

@@ -19,6 +19,3 @@ void debug_trace(const char *format, const char *name);
 
 // debug_trace with another size limit.
 void debug_trace_limited(const char *format, const char *name, uint64_t limit_bytes);
-
-// The scope protocol's name of a command code 0..49, or "UNKNOWN" beyond.
-const char *command_name(uint32_t code);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "debug_trace.h"
-#include "rx_frame.h"
+#include "protocol.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ void store_input_flags(channel_state &channel, uint8_t flags) {
 
 // Channel flags shared by settings byte 10 and sample byte 2.
 void store_channel_flags(scope_device *device, uint8_t flags) {
-    store_probe(device->channel[0].probe, flags, rx_frame::kProbe1x10);
-    store_probe(device->channel[1].probe, flags, rx_frame::kProbe2x10);
-    store_flag(device->channel[0].enabled, flags, rx_frame::kChannel1On);
-    store_flag(device->channel[1].enabled, flags, rx_frame::kChannel2On);
+    store_probe(device->channel[0].probe, flags, kProbe1x10);
+    store_probe(device->channel[1].probe, flags, kProbe2x10);
+    store_flag(device->channel[0].enabled, flags, kChannel1On);
+    store_flag(device->channel[1].enabled, flags, kChannel2On);
 }
 
 // One channel's 256 triplets (sample, low, high), stride bytes apart.
@@ -82,12 +82,12 @@ void decode_samples(scope_device *device) {
     const uint8_t flags = f[2];
     store_channel_flags(device, flags);
 
-    const bool on1 = (flags & rx_frame::kChannel1On) != 0;
-    const bool on2 = (flags & rx_frame::kChannel2On) != 0;
+    const bool on1 = (flags & kChannel1On) != 0;
+    const bool on2 = (flags & kChannel2On) != 0;
     // Each sample group holds channel 1's triplet, then channel 2's, for the
     // channels that are on.
     const uint32_t stride = 3u * ((on1 ? 1u : 0u) + (on2 ? 1u : 0u));
-    const uint8_t *first = f + rx_frame::kSamplesOffset;
+    const uint8_t *first = f + kSamplesOffset;
     if (on1) {
         store_trace(device->channel[0], first, stride);
     } else {
@@ -110,110 +110,110 @@ void decode_echo(scope_device *device) {
     channel_state &ch2 = device->channel[1];
 
     switch (code) {
-        case 5:  // only channel 1
+        case TX_COMMAND_ONLY_CH1:
             store<int32_t>(ch1.enabled, 1);
             store<int32_t>(ch2.enabled, 0);
             break;
-        case 6:  // only channel 2
+        case TX_COMMAND_ONLY_CH2:
             store<int32_t>(ch1.enabled, 0);
             store<int32_t>(ch2.enabled, 1);
             break;
-        case 7:  // both channels
+        case TX_COMMAND_DUAL_CH:
             store<int32_t>(ch1.enabled, 1);
             store<int32_t>(ch2.enabled, 1);
             break;
-        case 8:
+        case TX_COMMAND_AC_CH1:
             store<int32_t>(ch1.coupling, 1);
             break;
-        case 9:
+        case TX_COMMAND_DC_CH1:
             store<int32_t>(ch1.coupling, 2);
             break;
-        case 10:
+        case TX_COMMAND_REF_GND_CH1:
             store<int32_t>(ch1.ground, 1);
             break;
-        case 11:
+        case TX_COMMAND_CLEAR_GND_CH1:
             store<int32_t>(ch1.ground, 0);
             break;
-        case 13:
+        case TX_COMMAND_PROBE_X1_CH1:
             store<int32_t>(ch1.probe, 1);
             break;
-        case 14:
+        case TX_COMMAND_PROBE_X10_CH1:
             store<int32_t>(ch1.probe, 10);
             break;
-        case 15:
+        case TX_COMMAND_AC_CH2:
             store<int32_t>(ch2.coupling, 1);
             break;
-        case 16:
+        case TX_COMMAND_DC_CH2:
             store<int32_t>(ch2.coupling, 2);
             break;
-        case 17:
+        case TX_COMMAND_REF_GND_CH2:
             store<int32_t>(ch2.ground, 1);
             break;
-        case 18:
+        case TX_COMMAND_CLEAR_GND_CH2:
             store<int32_t>(ch2.ground, 0);
             break;
-        case 20:
+        case TX_COMMAND_PROBE_X1_CH2:
             store<int32_t>(ch2.probe, 1);
             break;
-        case 21:
+        case TX_COMMAND_PROBE_X10_CH2:
             store<int32_t>(ch2.probe, 10);
             break;
-        case 22:
+        case TX_COMMAND_AUTORANGE_ON:
             store<int32_t>(device->autorange, 1);
             break;
-        case 23:
+        case TX_COMMAND_AUTORANGE_OFF:
             store<int32_t>(device->autorange, 0);
             break;
-        case 24:
+        case TX_COMMAND_HOLD_ON:
             store<int32_t>(device->hold, 1);
             break;
-        case 25:
+        case TX_COMMAND_HOLD_OFF:
             store<int32_t>(device->hold, 0);
             break;
-        case 27:
+        case TX_COMMAND_TRIG_ON_CH1:
             store<int32_t>(device->trigger_channel, 1);
             break;
-        case 28:
+        case TX_COMMAND_TRIG_ON_CH2:
             store<int32_t>(device->trigger_channel, 2);
             break;
-        case 29:
+        case TX_COMMAND_RISING_TRIG_SLOPE:
             store<int32_t>(device->trigger_edge, 1);
             break;
-        case 30:
+        case TX_COMMAND_FALLING_TRIG_SLOPE:
             store<int32_t>(device->trigger_edge, 2);
             break;
-        case 31:
+        case TX_COMMAND_NORMAL_TRIGGER_MODE:
             store<int32_t>(device->trigger_mode, 0);
             break;
-        case 32:
+        case TX_COMMAND_RUN_TRIGGER_MODE:
             store<int32_t>(device->trigger_mode, 1);
             break;
-        case 33:
+        case TX_COMMAND_ONCE_TRIGGER_MODE:
             store<int32_t>(device->trigger_mode, 2);
             break;
-        case 34:
+        case TX_COMMAND_ROLL_TRIGGER_MODE:
             store<int32_t>(device->trigger_mode, 3);
             break;
-        case 35:
+        case TX_COMMAND_SET_TIMEBASE:
             store<int32_t>(device->timebase, value);
             break;
-        case 36:
+        case TX_COMMAND_SET_VOLT_DIV_CH1:
             store(ch1.volt_div, value);
             break;
-        case 37:
+        case TX_COMMAND_SET_VOLT_DIV_CH2:
             store(ch2.volt_div, value);
             break;
-        case 38:
+        case TX_COMMAND_SET_YPOS_CH1:
             store(ch1.y_pos, value);
             break;
-        case 39:
+        case TX_COMMAND_SET_YPOS_CH2:
             store(ch2.y_pos, value);
             break;
-        case 40:
+        case TX_COMMAND_SET_TRIG_LEVEL:
             store(device->trigger_level, value);
             break;
         default:
-            break;  // 0..4, 12, 19, 26 confirm commands that change no setting
+            break;  // reset, beeps, memory test, dB references, restart: no setting
     }
     debug_trace(kTraceReceived, command_name(code));
 }

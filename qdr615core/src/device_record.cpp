@@ -3,6 +3,7 @@
 
 #include "os.h"
 #include "qdr615core.h"
+#include "rx_stream.h"
 #include "stop_event.h"
 
 int32_t qdr615_init(scope_device *device) {
@@ -16,9 +17,7 @@ int32_t qdr615_init(scope_device *device) {
     uint32_t size = 0;
     stream.data = static_cast<uint8_t *>(os::page_alloc(&size));
     stream.capacity = size;
-    stream.used = 0;
-    stream.parse_state = RX_HEADER;
-    stream.expected_length = 6;
+    rx_reset(device);
     return stream.data != nullptr ? 1 : 0;
 }
 

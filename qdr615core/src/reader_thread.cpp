@@ -4,6 +4,7 @@
 
 #include "handle_table.h"
 #include "os.h"
+#include "protocol.h"
 #include "rx_stream.h"
 #include "stop_event.h"
 

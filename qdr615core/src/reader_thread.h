@@ -3,9 +3,6 @@
 
 #include "qdr615core.h"
 
-// Most bytes handed to rx_append at once.
-inline constexpr size_t kReaderChunk = 512;
-
 // Longest idle wait before the reader looks again, in milliseconds.
 inline constexpr int kReaderIdleWaitMs = 1000;
 

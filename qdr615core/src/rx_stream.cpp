@@ -4,7 +4,7 @@
 
 #include "decoders.h"
 #include "os.h"
-#include "rx_frame.h"
+#include "protocol.h"
 #include "stop_event.h"
 
 namespace {
@@ -28,8 +28,8 @@ void rx_append(scope_device *device, const uint8_t *chunk, uint32_t length) {
     if (s.data == nullptr || s.capacity == 0)
         return;
     // The guard looks at the bytes held; a chunk longer than the free space
-    // (only if someone passes more than 512 bytes) is dropped the same way.
-    if (s.capacity < kRxMaxChunk || s.used > s.capacity - kRxMaxChunk ||
+    // (only if someone passes more than a reader's chunk) is dropped the same way.
+    if (s.capacity < kOverflowReserve || s.used > s.capacity - kOverflowReserve ||
         length > s.capacity - s.used) {
         warn_overflow();
         return;
@@ -39,6 +39,16 @@ void rx_append(scope_device *device, const uint8_t *chunk, uint32_t length) {
     std::memcpy(s.data + s.used, chunk, length);
     s.used += length;
     rx_parse(device);
+}
+
+void rx_reset(scope_device *device) {
+    device->stream.used = 0;
+    rx_expect_header(device);
+}
+
+void rx_expect_header(scope_device *device) {
+    device->stream.parse_state = RX_HEADER;
+    device->stream.expected_length = kHeaderLength;
 }
 
 void rx_parse(scope_device *device) {
@@ -55,32 +65,30 @@ void rx_parse(scope_device *device) {
             return;
         rx_dispatch(device);
         rx_consume(device, s.expected_length);
-        s.expected_length = rx_frame::kHeaderLength;
-        s.parse_state = RX_HEADER;
+        rx_expect_header(device);
     }
 }
 
 bool rx_classify(scope_device *device) {
     rx_buffer &s = device->stream;
     const uint8_t *header = s.data;
-    s.parse_state = RX_HEADER;
-    s.expected_length = rx_frame::kHeaderLength;
-    if (header[0] != rx_frame::kStart)
+    rx_expect_header(device);
+    if (header[0] != kFrameStart)
         return false;
     const uint8_t code = header[1];
-    if (code == rx_frame::kSamplesCode) {
+    if (code == kSamplesCode) {
         s.parse_state = RX_SAMPLES;
-        s.expected_length = rx_frame::sample_frame_length(header[2]);
+        s.expected_length = sample_frame_length(header[2]);
         return true;
     }
-    if (code == rx_frame::kSettingsCode) {
+    if (code == kSettingsCode) {
         s.parse_state = RX_SETTINGS;
-        s.expected_length = rx_frame::kSettingsLength;
+        s.expected_length = kSettingsLength;
         return true;
     }
-    if (code <= rx_frame::kLastEchoCode) {
+    if (code <= kLastEchoCode) {
         s.parse_state = RX_ECHO;
-        s.expected_length = rx_frame::kEchoLength;
+        s.expected_length = kEchoLength;
         return true;
     }
     return false;
@@ -88,7 +96,7 @@ bool rx_classify(scope_device *device) {
 
 void rx_resync(scope_device *device) {
     rx_buffer &s = device->stream;
-    const void *next = s.used > 1 ? std::memchr(s.data + 1, rx_frame::kStart, s.used - 1) : nullptr;
+    const void *next = s.used > 1 ? std::memchr(s.data + 1, kFrameStart, s.used - 1) : nullptr;
     const uint32_t drop = next != nullptr
                               ? static_cast<uint32_t>(static_cast<const uint8_t *>(next) - s.data)
                               : s.used;

@@ -11,6 +11,7 @@
 #include "handle_table.h"
 #include "reader_thread.h"
 #include "os.h"
+#include "rx_stream.h"
 #include "stop_event.h"
 
 namespace {
@@ -115,9 +116,7 @@ int32_t qdr615_connect(scope_device *device, const char *port_name, struct msg_w
 
     // A new link starts on a frame boundary: bytes of a frame cut off when
     // the last link ended would swallow the new link's first frame.
-    device->stream.used = 0;
-    device->stream.parse_state = RX_HEADER;
-    device->stream.expected_length = 6;
+    rx_reset(device);
 
     // Set before the reader starts, so its first notification finds them.
     device->connected = 1;

@@ -122,23 +122,7 @@ TEST_F(ReaderOnDescriptor, EachWayOfLosingTheLinkIsToldExactlyOnce) {
     }
 }
 
-class LinkLostOnPort : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(scope.ok());
-        ASSERT_NE(qdr615_init(&device), 0);
-        std::thread([] {}).join();  // sanitizer helper threads start now
-    }
-    void TearDown() override {
-        qdr615_disconnect(&device);
-        qdr615_shutdown(&device);
-    }
-
-    core_test::isolated_home home;
-    core_test::pty_scope scope;
-    scope_device device{};
-    counting_window window;
-};
+class LinkLostOnPort : public core_test::port_record_test<counting_window> {};
 
 TEST_F(LinkLostOnPort, HangUpIsToldOnceAndTheRecordStaysConnected) {
     const size_t threads_before = core_test::running_threads();

@@ -6,10 +6,8 @@
 #include <fcntl.h>
 
 #include <cstring>
-#include <filesystem>
-#include <vector>
 
-#include "handle_table.h"
+#include "core_test_support.h"
 #include "qdr615core.h"
 #include "stop_event.h"
 
@@ -76,28 +74,15 @@ TEST(Record, ShutdownReleasesOnceAndNeverClosesAnotherObject) {
 
 TEST(Record, InitWithoutAStopEventLeavesTheRecordZero) {
     // Fill the handle table so no stop event can be registered.
-    std::vector<qdr615_handle> taken;
-    for (;;) {
-        const qdr615_handle h = handle_insert(handle_kind::port, -1);
-        if (h == QDR615_INVALID_HANDLE)
-            break;
-        taken.push_back(h);
-    }
-    ASSERT_FALSE(taken.empty());
-    const size_t fds_before = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                            std::filesystem::directory_iterator());
+    core_test::full_handle_table taken;
+    ASSERT_TRUE(taken.took_any());
+    const size_t fds_before = core_test::open_descriptors();
     scope_device device;
     std::memset(&device, 0xA5, sizeof device);
     EXPECT_EQ(qdr615_init(&device), 0);
     const scope_device zero{};
     EXPECT_EQ(std::memcmp(&device, &zero, sizeof device), 0);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                            std::filesystem::directory_iterator()),
-              static_cast<ptrdiff_t>(fds_before));
-    for (const qdr615_handle h : taken) {
-        intptr_t ignored;
-        handle_remove(h, handle_kind::port, &ignored);
-    }
+    EXPECT_EQ(core_test::open_descriptors(), fds_before);
 }
 
 TEST(StopEvent, IsManualResetAndReportedToTheParser) {

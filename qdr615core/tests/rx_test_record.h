@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "../fuzz/rx_fuzz_check.h"
+#include "protocol.h"
 #include "qdr615core.h"
 #include "rx_stream.h"
 #include "rx_test_frames.h"
@@ -24,54 +24,34 @@ struct Notification {
     const char *fault;    // broken invariant at that moment, or nullptr
 };
 
-class TestRecord {
+class TestRecord : public rx_check::PagedRecord {
 public:
-    explicit TestRecord(qdr615_handle stop_event = QDR615_INVALID_HANDLE)
-        : page_(std::make_unique<uint8_t[]>(rx_check::kPage)) {
-        window_.send = &TestRecord::on_send;
-        window_.owner = this;
-        device_.stop_event = stop_event;
-        device_.notify_window = &window_;
-        device_.stream = {page_.get(), 0, rx_check::kPage, RX_HEADER, 6};
-    }
-    TestRecord(const TestRecord &) = delete;
-    TestRecord &operator=(const TestRecord &) = delete;
+    using PagedRecord::PagedRecord;
 
-    scope_device &device() { return device_; }
-    const rx_buffer &stream() const { return device_.stream; }
+    const rx_buffer &stream() const { return device().stream; }
     const std::vector<Notification> &notifications() const { return notifications_; }
 
     // Called inside each notification, after the snapshot was taken.
     std::function<void(scope_device &)> on_notify;
 
     // Hands bytes to rx_append in pieces of at most max_chunk bytes.
-    void feed(const Bytes &bytes, size_t max_chunk = kRxMaxChunk) {
+    void feed(const Bytes &bytes, size_t max_chunk = kReaderChunk) {
         for (size_t at = 0; at < bytes.size(); at += max_chunk) {
             const size_t n = std::min(max_chunk, bytes.size() - at);
-            rx_append(&device_, bytes.data() + at, static_cast<uint32_t>(n));
+            rx_append(&device(), bytes.data() + at, static_cast<uint32_t>(n));
         }
     }
 
 private:
-    struct Window : msg_window {
-        TestRecord *owner;
-    };
-    static intptr_t on_send(msg_window *window, uint32_t message, uintptr_t wparam,
-                            intptr_t lparam) {
-        TestRecord *self = static_cast<Window *>(window)->owner;
-        const rx_buffer &s = self->device_.stream;
+    void notified(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+        const rx_buffer &s = device().stream;
         const size_t held = std::min<size_t>(s.used, s.expected_length);
-        self->notifications_.push_back(
-            {message, self->device_, Bytes(s.data, s.data + held),
-             rx_check::notification_fault(self->device_, message, wparam, lparam)});
-        if (self->on_notify)
-            self->on_notify(self->device_);
-        return 0;
+        notifications_.push_back({message, device(), Bytes(s.data, s.data + held),
+                                  rx_check::notification_fault(device(), message, wparam, lparam)});
+        if (on_notify)
+            on_notify(device());
     }
 
-    std::unique_ptr<uint8_t[]> page_;
-    scope_device device_{};
-    Window window_{};
     std::vector<Notification> notifications_;
 };
 

@@ -9,14 +9,15 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include <atomic>
 
-#include "command_codes.h"
 #include "command_frame.h"
 #include "core_test_support.h"
 #include "handle_table.h"
+#include "protocol.h"
 #include "qdr615core.h"
 #include "reader_thread.h"
 #include "serial_link.h"
@@ -78,25 +79,7 @@ int exclusive_flag(int fd) {
     return ioctl(fd, TIOCGEXCL, &flag) == 0 ? flag : -1;
 }
 
-class SerialLink : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(scope.ok());
-        ASSERT_NE(qdr615_init(&device), 0);
-        // Sanitizer runtimes start a helper thread with the first thread
-        // made; start it now so thread counts below see only the reader.
-        std::thread([] {}).join();
-    }
-    void TearDown() override {
-        qdr615_disconnect(&device);
-        qdr615_shutdown(&device);
-    }
-
-    core_test::isolated_home home;
-    core_test::pty_scope scope;
-    scope_device device{};
-    recording_window window;
-};
+class SerialLink : public core_test::port_record_test<recording_window> {};
 
 TEST_F(SerialLink, ConnectAppliesRawLineSettingsAndExclusiveAccess) {
     ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
@@ -237,6 +220,21 @@ TEST_F(SerialLink, ReconnectedRecordReceivesAgainAndKeepsItsMirror) {
         EXPECT_EQ(device.timebase, round);  // the mirror outlives the link
     }
     EXPECT_EQ(window.wait_for(3), (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST_F(SerialLink, ConnectStartsTheStreamOnAFrameBoundary) {
+    // The first half of a frame cut off when an earlier link ended.
+    const bytes cut = timebase_echo(99);
+    std::memcpy(device.stream.data, cut.data(), 3);
+    device.stream.used = 3;
+    device.stream.parse_state = RX_ECHO;
+    device.stream.expected_length = 6;
+
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
+    ASSERT_TRUE(scope.send(timebase_echo(7)));
+    EXPECT_EQ(window.wait_for(1), std::vector<int32_t>{7});
+    EXPECT_EQ(qdr615_disconnect(&device), 1);
+    EXPECT_EQ(device.timebase, 7);
 }
 
 TEST_F(SerialLink, ChunksReachTheStreamOnceEachAndInOrder) {
@@ -461,17 +459,9 @@ TEST_F(SerialLink, ReaderThatCannotStartFailsTheConnectAndFreesThePort) {
     const size_t threads_before = core_test::running_threads();
     // Fill the handle table, then free one slot: the port gets it, the
     // reader thread gets none.
-    std::vector<qdr615_handle> taken;
-    for (;;) {
-        const qdr615_handle h = handle_insert(handle_kind::port, -1);
-        if (h == QDR615_INVALID_HANDLE)
-            break;
-        taken.push_back(h);
-    }
-    ASSERT_FALSE(taken.empty());
-    intptr_t ignored;
-    ASSERT_TRUE(handle_remove(taken.back(), handle_kind::port, &ignored));
-    taken.pop_back();
+    core_test::full_handle_table taken;
+    ASSERT_TRUE(taken.took_any());
+    ASSERT_TRUE(taken.free_one());
 
     EXPECT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 0);
     EXPECT_EQ(device.connected, 0);
@@ -482,8 +472,7 @@ TEST_F(SerialLink, ReaderThatCannotStartFailsTheConnectAndFreesThePort) {
     qdr615_cmd_beep(device.port);  // the closed port's handle writes nothing
     EXPECT_TRUE(scope.receive(6).empty());
 
-    for (const qdr615_handle h : taken)
-        handle_remove(h, handle_kind::port, &ignored);
+    taken.release();
     // The port's lock went with it: the next connect gets the port.
     ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
     ASSERT_TRUE(scope.send(timebase_echo(6)));
