@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "StartupFailure.h"
-#include "com/SiteControl.h"
 #include "com/activation.h"
 
 namespace qdr615app {
@@ -34,63 +34,91 @@ ControlUnavailable CreationFailure(com::HResult status, const com::ActivationFai
 
 }  // namespace
 
+DispatchError::DispatchError(com::HResult status, com::DispId dispid)
+    : std::runtime_error("dispatch call " + std::to_string(dispid) + " failed with status " +
+                         std::to_string(status)),
+      status_(status) {}
+
 TQdr615Control::TQdr615Control(QWidget *parent) : ControlSite(parent, QRect()) {}
 
-TQdr615Control::TQdr615Control(std::shared_ptr<ControlDispatch> control, QWidget *parent)
-    : TQdr615Control(parent) {
-    Attach(std::move(control));
-}
-
 TQdr615Control::~TQdr615Control() {
-    if (control_)
-        control_->Advise({});
-    // The adapter refers to this site: it goes before the site releases the control.
-    control_.reset();
+    // The event handler refers to this object's members: it goes before they do.
+    UnadviseEvents();
 }
 
-void TQdr615Control::CreateScopeControl(const com::Registry &registry, const com::Guid &clsid,
-                                        const com::Guid &eventsIid,
+void TQdr615Control::CreateScopeControl(const com::Registry &registry,
                                         std::span<const std::uint8_t> state) {
-    const com::HResult status = CreateControl(registry, clsid, state);
+    const com::HResult status = CreateControl(registry, CLSID_Qdr615Control, state);
     if (com::failed(status))
         throw CreationFailure(status, com::last_activation_failure());
-    Attach(std::make_shared<SiteControl>(*this, eventsIid));
+    ListenToEvents();
 }
 
-void TQdr615Control::Attach(std::shared_ptr<ControlDispatch> control) {
-    if (control_)
-        control_->Advise({});
-    control_ = std::move(control);
-    control_->Advise([this](int eventDispid) { HandleControlEvent(eventDispid); });
+void TQdr615Control::HostScopeControl(com::Ref<com::Unknown> control,
+                                      std::span<const std::uint8_t> state) {
+    const com::HResult status = Host(std::move(control), state);
+    if (com::failed(status))
+        throw DispatchError(status, 0);
+    ListenToEvents();
+}
+
+void TQdr615Control::ListenToEvents() {
+    const com::HResult status = AdviseEvents(DIID__DQdr615ControlEvents,
+                                             [this](com::DispId event, const com::DispParams &) {
+                                                 if (event == dispid::SettingsChanged)
+                                                     vcl::Fire(OnSettingsChanged);
+                                                 else if (event == dispid::LinkLost)
+                                                     vcl::Fire(OnLinkLost);
+                                             });
+    if (com::failed(status)) {
+        ReleaseControl();  // a control the window cannot hear is no control for it
+        throw DispatchError(status, 0);
+    }
+}
+
+com::Variant TQdr615Control::Get(com::DispId id, std::span<const com::Variant> index) {
+    com::Variant value;
+    const com::HResult status = GetProperty(id, value, index);
+    if (com::failed(status))
+        throw DispatchError(status, id);
+    return value;
+}
+
+void TQdr615Control::Put(com::DispId id, const com::Variant &value,
+                         std::span<const com::Variant> index) {
+    const com::HResult status = PutProperty(id, value, index);
+    if (com::failed(status))
+        throw DispatchError(status, id);
+}
+
+com::Variant TQdr615Control::Call(com::DispId id) {
+    com::Variant result;
+    const com::HResult status = CallMethod(id, &result);
+    if (com::failed(status))
+        throw DispatchError(status, id);
+    return result;
 }
 
 bool TQdr615Control::Connect() {
-    return control_->Invoke(dispid::Connect, InvokeKind::Method, {}).number != 0;
+    return Call(dispid::Connect).integer() != 0;
 }
 
 void TQdr615Control::Disconnect() {
-    control_->Invoke(dispid::Disconnect, InvokeKind::Method, {});
+    Call(dispid::Disconnect);
 }
 
 void TQdr615Control::RequestSettings() {
-    control_->Invoke(dispid::RequestSettings, InvokeKind::Method, {});
+    Call(dispid::RequestSettings);
 }
 
 std::uint32_t TQdr615Control::ProbeMode(std::uint32_t chan) {
-    return control_->Invoke(dispid::ProbeMode, InvokeKind::PropertyGet, {AutoValue::UI4(chan)})
-        .number;
+    const com::Variant index[] = {com::Variant::ui4(chan)};
+    return static_cast<std::uint32_t>(Get(dispid::ProbeMode, index).integer());
 }
 
 void TQdr615Control::SetProbeMode(std::uint32_t chan, std::uint32_t v) {
-    control_->Invoke(dispid::ProbeMode, InvokeKind::PropertyPut,
-                     {AutoValue::UI4(chan), AutoValue::UI4(v)});
-}
-
-void TQdr615Control::HandleControlEvent(int eventDispid) {
-    if (eventDispid == dispid::SettingsChanged)
-        vcl::Fire(OnSettingsChanged);
-    else if (eventDispid == dispid::LinkLost)
-        vcl::Fire(OnLinkLost);
+    const com::Variant index[] = {com::Variant::ui4(chan)};
+    Put(dispid::ProbeMode, com::Variant::ui4(v), index);
 }
 
 }  // namespace qdr615app

@@ -8,83 +8,112 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 
-#include "ControlDispatch.h"
+#include "com/dispatch.h"
+#include "com/guid.h"
+#include "com/registry.h"
 #include "vcl/notify_event.h"
 
 namespace qdr615app {
 
+// The control's fixed identifiers, as its type library declares them.
+// Type library Qdr615ControlLib {443AE58A-8660-4706-A402-B48F27C19959}
+inline constexpr com::Guid LIBID_Qdr615ControlLib{
+    0x443AE58A, 0x8660, 0x4706, {0xA4, 0x02, 0xB4, 0x8F, 0x27, 0xC1, 0x99, 0x59}};
+// Coclass Qdr615Control {C1B12D20-57D1-4D94-B103-0E7AD82C7EC8}
+inline constexpr com::Guid CLSID_Qdr615Control{
+    0xC1B12D20, 0x57D1, 0x4D94, {0xB1, 0x03, 0x0E, 0x7A, 0xD8, 0x2C, 0x7E, 0xC8}};
+// Dispatch interface _DQdr615Control {C28D3A84-3588-4675-AD18-79CF4245A650}
+inline constexpr com::Guid DIID__DQdr615Control{
+    0xC28D3A84, 0x3588, 0x4675, {0xAD, 0x18, 0x79, 0xCF, 0x42, 0x45, 0xA6, 0x50}};
+// Event interface _DQdr615ControlEvents {48ECC561-DF3D-4F76-959F-7ADF5F086784}
+inline constexpr com::Guid DIID__DQdr615ControlEvents{
+    0x48ECC561, 0xDF3D, 0x4F76, {0x95, 0x9F, 0x7A, 0xDF, 0x5F, 0x08, 0x67, 0x84}};
+
 // Members of the control's dispatch interface used by the host.
 namespace dispid {
-inline constexpr int Connect = 1;
-inline constexpr int Disconnect = 2;
-inline constexpr int ComPort = 3;
-inline constexpr int Hold = 5;
-inline constexpr int AutoRange = 6;
-inline constexpr int RequestSettings = 7;
-inline constexpr int ChannelMode = 8;
-inline constexpr int TriggerEdge = 9;
-inline constexpr int TriggerLLimit = 10;
-inline constexpr int TriggerULimit = 11;
-inline constexpr int TriggerMode = 12;
-inline constexpr int TriggerChannel = 13;
-inline constexpr int ProbeMode = 15;
-inline constexpr int TriggerLevel = 18;
-inline constexpr int Timebase = 20;
-inline constexpr int VDivCh1 = 21;
-inline constexpr int VDivCh2 = 22;
-inline constexpr int YPosCh1 = 23;
-inline constexpr int YPosCh2 = 24;
-inline constexpr int InpCouplCh1 = 25;
-inline constexpr int InpCouplCh2 = 26;
-inline constexpr int GroundCh1 = 27;
-inline constexpr int GroundCh2 = 28;
-inline constexpr int Port = 29;
-inline constexpr int LinkState = 30;
-inline constexpr int SampleFrames = 31;
-inline constexpr int StatusText = 32;
+inline constexpr com::DispId Connect = 1;
+inline constexpr com::DispId Disconnect = 2;
+inline constexpr com::DispId ComPort = 3;
+inline constexpr com::DispId Hold = 5;
+inline constexpr com::DispId AutoRange = 6;
+inline constexpr com::DispId RequestSettings = 7;
+inline constexpr com::DispId ChannelMode = 8;
+inline constexpr com::DispId TriggerEdge = 9;
+inline constexpr com::DispId TriggerLLimit = 10;
+inline constexpr com::DispId TriggerULimit = 11;
+inline constexpr com::DispId TriggerMode = 12;
+inline constexpr com::DispId TriggerChannel = 13;
+inline constexpr com::DispId ProbeMode = 15;
+inline constexpr com::DispId TriggerLevel = 18;
+inline constexpr com::DispId Timebase = 20;
+inline constexpr com::DispId VDivCh1 = 21;
+inline constexpr com::DispId VDivCh2 = 22;
+inline constexpr com::DispId YPosCh1 = 23;
+inline constexpr com::DispId YPosCh2 = 24;
+inline constexpr com::DispId InpCouplCh1 = 25;
+inline constexpr com::DispId InpCouplCh2 = 26;
+inline constexpr com::DispId GroundCh1 = 27;
+inline constexpr com::DispId GroundCh2 = 28;
+inline constexpr com::DispId Port = 29;
+inline constexpr com::DispId LinkState = 30;
+inline constexpr com::DispId SampleFrames = 31;
+inline constexpr com::DispId StatusText = 32;
 // Of the event interface.
-inline constexpr int SettingsChanged = 1;
-inline constexpr int LinkLost = 2;
+inline constexpr com::DispId SettingsChanged = 1;
+inline constexpr com::DispId LinkLost = 2;
 }  // namespace dispid
 
-// Every member the wrapper calls, with the value type it passes and expects (a method: its
-// result, Empty for none; ProbeMode also takes a UI4 channel index).
+// Every member the wrapper calls, with the kind of call and the value type it passes and expects
+// (a method: its result, VT_VOID for none; ProbeMode also takes a VT_UI4 channel index).
 struct ControlMember {
     const char *name;
-    int dispid;
-    InvokeKind kind;
-    AutoType type;
+    com::DispId dispid;
+    com::InvokeKind kind;
+    com::VarType type;
 };
+inline constexpr com::InvokeKind kMethod = com::DISPATCH_METHOD;
+inline constexpr com::InvokeKind kGet = com::DISPATCH_PROPERTYGET;
 inline constexpr ControlMember kControlMembers[] = {
-    {"Connect", dispid::Connect, InvokeKind::Method, AutoType::Bool},
-    {"Disconnect", dispid::Disconnect, InvokeKind::Method, AutoType::Empty},
-    {"RequestSettings", dispid::RequestSettings, InvokeKind::Method, AutoType::Empty},
-    {"ComPort", dispid::ComPort, InvokeKind::PropertyGet, AutoType::BStr},
-    {"Hold", dispid::Hold, InvokeKind::PropertyGet, AutoType::Bool},
-    {"AutoRange", dispid::AutoRange, InvokeKind::PropertyGet, AutoType::Bool},
-    {"ChannelMode", dispid::ChannelMode, InvokeKind::PropertyGet, AutoType::UI4},
-    {"TriggerEdge", dispid::TriggerEdge, InvokeKind::PropertyGet, AutoType::UI4},
-    {"TriggerLLimit", dispid::TriggerLLimit, InvokeKind::PropertyGet, AutoType::UI1},
-    {"TriggerULimit", dispid::TriggerULimit, InvokeKind::PropertyGet, AutoType::UI1},
-    {"TriggerMode", dispid::TriggerMode, InvokeKind::PropertyGet, AutoType::UI4},
-    {"TriggerChannel", dispid::TriggerChannel, InvokeKind::PropertyGet, AutoType::UI4},
-    {"ProbeMode", dispid::ProbeMode, InvokeKind::PropertyGet, AutoType::UI4},
-    {"TriggerLevel", dispid::TriggerLevel, InvokeKind::PropertyGet, AutoType::UI1},
-    {"Timebase", dispid::Timebase, InvokeKind::PropertyGet, AutoType::UI4},
-    {"VDivCh1", dispid::VDivCh1, InvokeKind::PropertyGet, AutoType::UI4},
-    {"VDivCh2", dispid::VDivCh2, InvokeKind::PropertyGet, AutoType::UI4},
-    {"YPosCh1", dispid::YPosCh1, InvokeKind::PropertyGet, AutoType::UI1},
-    {"YPosCh2", dispid::YPosCh2, InvokeKind::PropertyGet, AutoType::UI1},
-    {"InpCouplCh1", dispid::InpCouplCh1, InvokeKind::PropertyGet, AutoType::UI4},
-    {"InpCouplCh2", dispid::InpCouplCh2, InvokeKind::PropertyGet, AutoType::UI4},
-    {"GroundCh1", dispid::GroundCh1, InvokeKind::PropertyGet, AutoType::Bool},
-    {"GroundCh2", dispid::GroundCh2, InvokeKind::PropertyGet, AutoType::Bool},
-    {"Port", dispid::Port, InvokeKind::PropertyGet, AutoType::BStr},
-    {"LinkState", dispid::LinkState, InvokeKind::PropertyGet, AutoType::UI4},
-    {"SampleFrames", dispid::SampleFrames, InvokeKind::PropertyGet, AutoType::UI4},
-    {"StatusText", dispid::StatusText, InvokeKind::PropertyGet, AutoType::BStr},
+    {"Connect", dispid::Connect, kMethod, com::VT_BOOL},
+    {"Disconnect", dispid::Disconnect, kMethod, com::VT_VOID},
+    {"RequestSettings", dispid::RequestSettings, kMethod, com::VT_VOID},
+    {"ComPort", dispid::ComPort, kGet, com::VT_BSTR},
+    {"Hold", dispid::Hold, kGet, com::VT_BOOL},
+    {"AutoRange", dispid::AutoRange, kGet, com::VT_BOOL},
+    {"ChannelMode", dispid::ChannelMode, kGet, com::VT_UI4},
+    {"TriggerEdge", dispid::TriggerEdge, kGet, com::VT_UI4},
+    {"TriggerLLimit", dispid::TriggerLLimit, kGet, com::VT_UI1},
+    {"TriggerULimit", dispid::TriggerULimit, kGet, com::VT_UI1},
+    {"TriggerMode", dispid::TriggerMode, kGet, com::VT_UI4},
+    {"TriggerChannel", dispid::TriggerChannel, kGet, com::VT_UI4},
+    {"ProbeMode", dispid::ProbeMode, kGet, com::VT_UI4},
+    {"TriggerLevel", dispid::TriggerLevel, kGet, com::VT_UI1},
+    {"Timebase", dispid::Timebase, kGet, com::VT_UI4},
+    {"VDivCh1", dispid::VDivCh1, kGet, com::VT_UI4},
+    {"VDivCh2", dispid::VDivCh2, kGet, com::VT_UI4},
+    {"YPosCh1", dispid::YPosCh1, kGet, com::VT_UI1},
+    {"YPosCh2", dispid::YPosCh2, kGet, com::VT_UI1},
+    {"InpCouplCh1", dispid::InpCouplCh1, kGet, com::VT_UI4},
+    {"InpCouplCh2", dispid::InpCouplCh2, kGet, com::VT_UI4},
+    {"GroundCh1", dispid::GroundCh1, kGet, com::VT_BOOL},
+    {"GroundCh2", dispid::GroundCh2, kGet, com::VT_BOOL},
+    {"Port", dispid::Port, kGet, com::VT_BSTR},
+    {"LinkState", dispid::LinkState, kGet, com::VT_UI4},
+    {"SampleFrames", dispid::SampleFrames, kGet, com::VT_UI4},
+    {"StatusText", dispid::StatusText, kGet, com::VT_BSTR},
+};
+
+// A call the control refused: the status its dispatch interface answered with.
+class DispatchError : public std::runtime_error {
+public:
+    DispatchError(com::HResult status, com::DispId dispid);
+    com::HResult status() const { return status_; }
+
+private:
+    com::HResult status_;
 };
 
 // Values of LinkState.
@@ -92,20 +121,18 @@ enum class LinkStateValue : std::uint32_t { NotConnected = 0, Connected = 1, Los
 
 class TQdr615Control : public activex::ControlSite {
 public:
-    // An empty site; Attach or CreateScopeControl gives it its control.
+    // An empty site; CreateScopeControl or HostScopeControl gives it its control.
     explicit TQdr615Control(QWidget *parent);
-    // A site over `control` (a stand-in for tests, or a control reached otherwise).
-    TQdr615Control(std::shared_ptr<ControlDispatch> control, QWidget *parent);
     ~TQdr615Control() override;
-
-    // Creates the control `clsid` through `registry` in this site with the saved `state`, and
-    // attaches to it. Throws std::runtime_error when it cannot be created.
-    void CreateScopeControl(const com::Registry &registry, const com::Guid &clsid,
-                            const com::Guid &eventsIid, std::span<const std::uint8_t> state);
-    // Calls and events go to `control` from now on.
-    void Attach(std::shared_ptr<ControlDispatch> control);
     TQdr615Control(const TQdr615Control &) = delete;
     TQdr615Control &operator=(const TQdr615Control &) = delete;
+
+    // Creates the control CLSID_Qdr615Control through `registry` in this site with the saved
+    // `state`, and listens to its events. Throws std::runtime_error when it cannot be created.
+    void CreateScopeControl(const com::Registry &registry, std::span<const std::uint8_t> state);
+    // Hosts `control`, made elsewhere, the same way. Throws DispatchError when it is refused
+    // (the site then stays empty).
+    void HostScopeControl(com::Ref<com::Unknown> control, std::span<const std::uint8_t> state);
 
     bool Connect();
     void Disconnect();
@@ -161,22 +188,21 @@ public:
     vcl::TNotifyEvent OnSettingsChanged;
     vcl::TNotifyEvent OnLinkLost;
 
-    // Entry of the event sink: the control fired the event `eventDispid`.
-    void HandleControlEvent(int eventDispid);
-
 private:
-    AutoValue Get(int id) { return control_->Invoke(id, InvokeKind::PropertyGet, {}); }
-    void Put(int id, AutoValue v) { control_->Invoke(id, InvokeKind::PropertyPut, {std::move(v)}); }
-    bool GetBool(int id) { return Get(id).number != 0; }
-    std::uint8_t GetUI1(int id) { return static_cast<std::uint8_t>(Get(id).number); }
-    std::uint32_t GetUI4(int id) { return Get(id).number; }
-    std::u16string GetText(int id) { return Get(id).text; }
-    void PutBool(int id, bool v) { Put(id, AutoValue::Bool(v)); }
-    void PutUI1(int id, std::uint8_t v) { Put(id, AutoValue::UI1(v)); }
-    void PutUI4(int id, std::uint32_t v) { Put(id, AutoValue::UI4(v)); }
-    void PutText(int id, const std::u16string &v) { Put(id, AutoValue::BStr(v)); }
-
-    std::shared_ptr<ControlDispatch> control_;
+    void ListenToEvents();
+    // By DISPID through the hosted control's dispatch interface; throw DispatchError when refused.
+    com::Variant Get(com::DispId id, std::span<const com::Variant> index = {});
+    void Put(com::DispId id, const com::Variant &value, std::span<const com::Variant> index = {});
+    com::Variant Call(com::DispId id);
+    // Values are read as the host's types: any non-zero number is true; text only from a string.
+    bool GetBool(com::DispId id) { return Get(id).integer() != 0; }
+    std::uint8_t GetUI1(com::DispId id) { return static_cast<std::uint8_t>(Get(id).integer()); }
+    std::uint32_t GetUI4(com::DispId id) { return static_cast<std::uint32_t>(Get(id).integer()); }
+    std::u16string GetText(com::DispId id) { return Get(id).text(); }
+    void PutBool(com::DispId id, bool v) { Put(id, com::Variant::from_bool(v)); }
+    void PutUI1(com::DispId id, std::uint8_t v) { Put(id, com::Variant::ui1(v)); }
+    void PutUI4(com::DispId id, std::uint32_t v) { Put(id, com::Variant::ui4(v)); }
+    void PutText(com::DispId id, const std::u16string &v) { Put(id, com::Variant::bstr(v)); }
 };
 
 }  // namespace qdr615app

@@ -114,9 +114,6 @@ vcl::TScrollBar *MakeScrollBar(Qt::Orientation kind, QWidget *parent, QRect plac
 
 }  // namespace
 
-TfrmMain::TfrmMain(std::shared_ptr<ControlDispatch> control, QWidget *parent)
-    : TfrmMain([&control](TQdr615Control &site) { site.Attach(std::move(control)); }, parent) {}
-
 TfrmMain::TfrmMain(const ControlSetup &setupControl, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "ControlDispatch.h"
 #include "NoSignalWatch.h"
 #include "PortReturnWait.h"
 #include "Qdr615ControlLib_TLB.h"
@@ -41,8 +40,6 @@ using ControlSetup = std::function<void(TQdr615Control &site)>;
 class TfrmMain : public QMainWindow {
 public:
     explicit TfrmMain(const ControlSetup &setupControl, QWidget *parent = nullptr);
-    // Hosts `control` (a stand-in).
-    explicit TfrmMain(std::shared_ptr<ControlDispatch> control, QWidget *parent = nullptr);
 
     void UpdateControls();
     void UpdateConnectionState(bool connected);

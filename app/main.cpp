@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "StartupFailure.h"
-#include "Qdr615Guids.h"
 #include "ScopeForm.h"
 #include "Startup.h"
 
@@ -12,8 +11,7 @@ namespace {
 
 // The scope control, created by its class id from the module the current user registered.
 void CreateScopeControl(qdr615app::TQdr615Control &site) {
-    site.CreateScopeControl(com::Registry::per_user(), CLSID_Qdr615Control,
-                            DIID__DQdr615ControlEvents, qdr615app::axQdr615PersistedState);
+    site.CreateScopeControl(com::Registry::per_user(), qdr615app::axQdr615PersistedState);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "Qdr615Guids.h"
 #include "ScopeForm.h"
 #include "scope_process.h"
 
@@ -75,8 +74,7 @@ int main(int argc, char *argv[]) {
     test::ChildProcess sim(QDR615_SIM_PATH, {"--link", link, "--unpaced", "--log", log});
 
     TfrmMain form([](TQdr615Control &site) {
-        site.CreateScopeControl(com::Registry::per_user(), CLSID_Qdr615Control,
-                                DIID__DQdr615ControlEvents, axQdr615PersistedState);
+        site.CreateScopeControl(com::Registry::per_user(), axQdr615PersistedState);
     });
     form.show();
     PaintCounter counter;

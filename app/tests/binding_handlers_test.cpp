@@ -14,8 +14,8 @@ namespace {
 
 using HandlerTest = FormTest;
 
-const AutoValue kTrue{AutoType::Bool, 0xFFFF, {}};  // VARIANT_TRUE, all bits set
-const AutoValue kFalse{AutoType::Bool, 0, {}};
+const com::Variant kTrue = com::Variant::from_bool(true);  // VARIANT_TRUE, all bits set
+const com::Variant kFalse = com::Variant::from_bool(false);
 
 void PickItem(vcl::TComboBox *box, int index) {
     box->setCurrentIndex(index);
@@ -34,59 +34,63 @@ TEST_F(HandlerTest, EachActionWritesOneProperty) {
         {"autorange on", [](TfrmMain &f) { f.chkAutorange->click(); },
          PutCall(dispid::AutoRange, kTrue)},
         {"both channels", [](TfrmMain &f) { f.grpChannel->ClickItem(2); },
-         PutCall(dispid::ChannelMode, AutoValue::UI4(3))},
+         PutCall(dispid::ChannelMode, com::Variant::ui4(3))},
         {"channel 2", [](TfrmMain &f) { f.grpChannel->ClickItem(1); },
-         PutCall(dispid::ChannelMode, AutoValue::UI4(2))},
+         PutCall(dispid::ChannelMode, com::Variant::ui4(2))},
         {"falling", [](TfrmMain &f) { f.cmdTrigSlopeFalling->click(); },
-         PutCall(dispid::TriggerEdge, AutoValue::UI4(2))},
+         PutCall(dispid::TriggerEdge, com::Variant::ui4(2))},
         {"rising while down", [](TfrmMain &f) { f.cmdTrigSlopeRising->click(); },
-         PutCall(dispid::TriggerEdge, AutoValue::UI4(1))},
+         PutCall(dispid::TriggerEdge, com::Variant::ui4(1))},
         {"trigger channel 2", [](TfrmMain &f) { PickItem(f.cboTrigChan, 1); },
-         PutCall(dispid::TriggerChannel, AutoValue::UI4(2))},
+         PutCall(dispid::TriggerChannel, com::Variant::ui4(2))},
         {"trigger once", [](TfrmMain &f) { PickItem(f.cboTrigMode, 2); },
-         PutCall(dispid::TriggerMode, AutoValue::UI4(2))},
+         PutCall(dispid::TriggerMode, com::Variant::ui4(2))},
         {"probe 1 x10",
          [](TfrmMain &f) { f.cmdProbeCh1->click(); },
-         {dispid::ProbeMode, InvokeKind::PropertyPut, {AutoValue::UI4(1), AutoValue::UI4(10)}}},
+         {dispid::ProbeMode,
+          com::DISPATCH_PROPERTYPUT,
+          {com::Variant::ui4(1), com::Variant::ui4(10)}}},
         {"probe 2 x1",
          [](TfrmMain &f) { f.cmdProbeCh2->click(); },
-         {dispid::ProbeMode, InvokeKind::PropertyPut, {AutoValue::UI4(2), AutoValue::UI4(1)}}},
+         {dispid::ProbeMode,
+          com::DISPATCH_PROPERTYPUT,
+          {com::Variant::ui4(2), com::Variant::ui4(1)}}},
         {"timebase arrow",
          [](TfrmMain &f) { f.scTimebase->triggerAction(QA::SliderSingleStepAdd); },
-         PutCall(dispid::Timebase, AutoValue::UI4(11))},
+         PutCall(dispid::Timebase, com::Variant::ui4(11))},
         {"timebase page", [](TfrmMain &f) { f.scTimebase->triggerAction(QA::SliderPageStepAdd); },
-         PutCall(dispid::Timebase, AutoValue::UI4(14))},
+         PutCall(dispid::Timebase, com::Variant::ui4(14))},
         {"vdiv 1 arrow back",
          [](TfrmMain &f) { f.scVDivCh1->triggerAction(QA::SliderSingleStepSub); },
-         PutCall(dispid::VDivCh1, AutoValue::UI4(4))},
+         PutCall(dispid::VDivCh1, com::Variant::ui4(4))},
         {"vdiv 2 page", [](TfrmMain &f) { f.scVDivCh2->triggerAction(QA::SliderPageStepAdd); },
-         PutCall(dispid::VDivCh2, AutoValue::UI4(10))},
+         PutCall(dispid::VDivCh2, com::Variant::ui4(10))},
         {"trigger level top", [](TfrmMain &f) { f.scTrigLvl->triggerAction(QA::SliderToMinimum); },
-         PutCall(dispid::TriggerLevel, AutoValue::UI1(200))},
+         PutCall(dispid::TriggerLevel, com::Variant::ui1(200))},
         {"trigger level bottom",
          [](TfrmMain &f) { f.scTrigLvl->triggerAction(QA::SliderToMaximum); },
-         PutCall(dispid::TriggerLevel, AutoValue::UI1(60))},
+         PutCall(dispid::TriggerLevel, com::Variant::ui1(60))},
         {"trigger level arrow down",
          [](TfrmMain &f) { f.scTrigLvl->triggerAction(QA::SliderSingleStepAdd); },
-         PutCall(dispid::TriggerLevel, AutoValue::UI1(99))},
+         PutCall(dispid::TriggerLevel, com::Variant::ui1(99))},
         {"trigger level page up",
          [](TfrmMain &f) { f.scTrigLvl->triggerAction(QA::SliderPageStepSub); },
-         PutCall(dispid::TriggerLevel, AutoValue::UI1(103))},
+         PutCall(dispid::TriggerLevel, com::Variant::ui1(103))},
         {"y-pos 1 top", [](TfrmMain &f) { f.scYPosCh1->triggerAction(QA::SliderToMinimum); },
-         PutCall(dispid::YPosCh1, AutoValue::UI1(255))},
+         PutCall(dispid::YPosCh1, com::Variant::ui1(255))},
         {"y-pos 2 bottom", [](TfrmMain &f) { f.scYPosCh2->triggerAction(QA::SliderToMaximum); },
-         PutCall(dispid::YPosCh2, AutoValue::UI1(0))},
+         PutCall(dispid::YPosCh2, com::Variant::ui1(0))},
         {"y-pos 1 page down",
          [](TfrmMain &f) { f.scYPosCh1->triggerAction(QA::SliderPageStepAdd); },
-         PutCall(dispid::YPosCh1, AutoValue::UI1(113))},
+         PutCall(dispid::YPosCh1, com::Variant::ui1(113))},
         {"AC 1 while down", [](TfrmMain &f) { f.spACCh1->click(); },
-         PutCall(dispid::InpCouplCh1, AutoValue::UI4(1))},
+         PutCall(dispid::InpCouplCh1, com::Variant::ui4(1))},
         {"DC 1", [](TfrmMain &f) { f.spDCCh1->click(); },
-         PutCall(dispid::InpCouplCh1, AutoValue::UI4(2))},
+         PutCall(dispid::InpCouplCh1, com::Variant::ui4(2))},
         {"DC 2 while down", [](TfrmMain &f) { f.spDCCh2->click(); },
-         PutCall(dispid::InpCouplCh2, AutoValue::UI4(2))},
+         PutCall(dispid::InpCouplCh2, com::Variant::ui4(2))},
         {"AC 2", [](TfrmMain &f) { f.spACCh2->click(); },
-         PutCall(dispid::InpCouplCh2, AutoValue::UI4(1))},
+         PutCall(dispid::InpCouplCh2, com::Variant::ui4(1))},
         {"ground 1 on", [](TfrmMain &f) { f.spGNDCh1->click(); },
          PutCall(dispid::GroundCh1, kTrue)},
         {"ground 2 off", [](TfrmMain &f) { f.spGNDCh2->click(); },
@@ -182,8 +186,8 @@ TEST_F(HandlerTest, DraggingAThumbWritesOncePerPositionPassed) {
         // One put per position, whatever Automation type the property has.
         std::vector<std::pair<int, std::uint32_t>> written, wanted;
         for (const Call &call : scope->calls) {
-            EXPECT_EQ(call.kind, InvokeKind::PropertyPut);
-            written.emplace_back(call.dispid, call.args.at(0).number);
+            EXPECT_EQ(call.kind, com::DISPATCH_PROPERTYPUT);
+            written.emplace_back(call.dispid, call.args.at(0).integer());
         }
         for (int p : positions)
             wanted.emplace_back(c.id, c.written(bar, p));

@@ -224,8 +224,8 @@ TEST_F(RefreshTest, SwitchesFollowTheReportedBooleans) {
         scope->SetBool(c.id, true);
         form->UpdateControls();
         EXPECT_TRUE(c.shown());
-        // Any non-zero value reads as true.
-        scope->Set(c.id, {AutoType::Bool, 1, {}});
+        // A control reporting any non-zero number reads as true.
+        scope->Set(c.id, com::Variant::ui4(1));
         form->UpdateControls();
         EXPECT_TRUE(c.shown());
         scope->SetBool(c.id, false);
@@ -272,7 +272,7 @@ TEST_F(RefreshTest, RefreshWritesNothingBackWhateverItChanges) {
 
 TEST_F(RefreshTest, GuardIsClearedWhenAReadFails) {
     ConnectAndRefresh();
-    scope->failingGets = {dispid::TriggerMode};
+    scope->failing = {dispid::TriggerMode};
     EXPECT_THROW(form->UpdateControls(), DispatchError);
     EXPECT_FALSE(form->Updating());
 
@@ -302,9 +302,9 @@ TEST_F(RefreshTest, SettingsChangedDuringARefreshIsIgnored) {
 }
 
 TEST_F(RefreshTest, WindowListensToTheControlForItsLifetime) {
-    EXPECT_TRUE(scope->eventHandler);
+    EXPECT_EQ(scope->Listeners(), 1u);
     form.reset();
-    EXPECT_FALSE(scope->eventHandler);
+    EXPECT_EQ(scope->Listeners(), 0u);
 }
 
 TEST_F(RefreshTest, OnlyTheSettingsEventRefreshes) {

@@ -55,7 +55,7 @@ TEST_F(ConnectionTest, ConnectionStateSetsMenuAndPanels) {
 TEST_F(ConnectionTest, SuccessfulConnectWritesPortConnectsAndAsksForSettings) {
     scope->connectResult = true;
     form->itConnect->trigger();
-    const std::vector<Call> expected = {PutCall(dispid::Port, AutoValue::BStr(u"COM1")),
+    const std::vector<Call> expected = {PutCall(dispid::Port, com::Variant::bstr(u"COM1")),
                                         MethodCall(dispid::Connect),
                                         MethodCall(dispid::RequestSettings)};
     EXPECT_EQ(scope->calls, expected);
@@ -70,7 +70,7 @@ TEST_F(ConnectionTest, FailedConnectShowsTheMessageEachTimeAndChangesNothingElse
         SCOPED_TRACE(attempt);
         scope->calls.clear();
         form->itConnect->trigger();
-        const std::vector<Call> expected = {PutCall(dispid::Port, AutoValue::BStr(u"COM1")),
+        const std::vector<Call> expected = {PutCall(dispid::Port, com::Variant::bstr(u"COM1")),
                                             MethodCall(dispid::Connect)};
         EXPECT_EQ(scope->calls, expected);
         ASSERT_EQ(messageBoxes.size(), static_cast<std::size_t>(attempt));
@@ -102,7 +102,8 @@ TEST_F(ConnectionTest, PortTextIsPassedUnchanged) {
         form->cboPort->lineEdit()->setText(text);
         form->ConnectScope();
         ASSERT_FALSE(scope->calls.empty());
-        EXPECT_EQ(scope->calls[0], PutCall(dispid::Port, AutoValue::BStr(text.toStdU16String())));
+        EXPECT_EQ(scope->calls[0],
+                  PutCall(dispid::Port, com::Variant::bstr(text.toStdU16String())));
     }
     EXPECT_EQ(messageBoxes.size(), std::size(texts));
 }
@@ -111,7 +112,7 @@ TEST_F(ConnectionTest, PickedPortIsPassedAsListed) {
     form->cboPort->setCurrentIndex(2);
     form->ConnectScope();
     ASSERT_FALSE(scope->calls.empty());
-    EXPECT_EQ(scope->calls[0], PutCall(dispid::Port, AutoValue::BStr(u"COM3")));
+    EXPECT_EQ(scope->calls[0], PutCall(dispid::Port, com::Variant::bstr(u"COM3")));
 }
 
 TEST_F(ConnectionTest, DisconnectCallsTheControlAndShowsTheDisconnectedState) {
@@ -136,15 +137,9 @@ TEST_F(ConnectionTest, RefreshSettingsOnlyAsksTheScope) {
 }
 
 TEST_F(ConnectionTest, FailingControlCallIsReportedAndTheWindowCarriesOn) {
-    struct Throwing : FakeScopeControl {
-        AutoValue Invoke(int id, InvokeKind kind, const std::vector<AutoValue> &args) override {
-            if (kind == InvokeKind::Method)
-                throw DispatchError(static_cast<std::int32_t>(0x80004005u), id);
-            return FakeScopeControl::Invoke(id, kind, args);
-        }
-    };
-    auto throwing = std::make_shared<Throwing>();
-    TfrmMain other(throwing);
+    auto throwing = std::make_shared<FakeScopeControl>();
+    throwing->failing = {dispid::Connect, dispid::RequestSettings};
+    TfrmMain other([&](TQdr615Control &site) { throwing->HostIn(site); });
     EXPECT_NO_THROW(other.itConnect->trigger());
     EXPECT_NO_THROW(other.itRefreshSettings->trigger());
     EXPECT_TRUE(messageBoxes.empty());  // a failing call is not a failed connection

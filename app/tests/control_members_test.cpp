@@ -1,13 +1,14 @@
-// The wrapper's members against the control's own type information: every DISPID, kind and value
-// type it uses is the one the registered type library declares, and every setter passes the type
-// its member is listed with.
+// The wrapper's members and identifiers against the control's own registration and type
+// information: every id, DISPID, kind and value type it uses is the one the registered module
+// declares, and every setter passes the type its member is listed with.
 #include <gtest/gtest.h>
 
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 #include "Qdr615ControlLib_TLB.h"
-#include "Qdr615Guids.h"
 #include "ScopeForm.h"
 #include "com/activation.h"
 #include "com/type_info.h"
@@ -17,23 +18,6 @@
 
 namespace qdr615app::test {
 namespace {
-
-// What a member's value is declared as; a method without a result is VT_VOID.
-com::VarType DeclaredAs(const ControlMember &member) {
-    switch (member.type) {
-        case AutoType::Bool:
-            return com::VT_BOOL;
-        case AutoType::UI1:
-            return com::VT_UI1;
-        case AutoType::UI4:
-            return com::VT_UI4;
-        case AutoType::BStr:
-            return com::VT_BSTR;
-        case AutoType::Empty:
-            break;
-    }
-    return com::VT_VOID;
-}
 
 TEST(ControlMembers, MatchTheRegisteredTypeLibrary) {
     PrivateHome home;
@@ -48,11 +32,11 @@ TEST(ControlMembers, MatchTheRegisteredTypeLibrary) {
     for (const ControlMember &member : kControlMembers) {
         SCOPED_TRACE(member.name);
         ASSERT_EQ(control->id_of(member.name), std::optional<com::DispId>(member.dispid));
-        if (member.kind == InvokeKind::Method) {
+        if (member.kind == com::DISPATCH_METHOD) {
             const com::FunctionDesc *method =
                 control->function(member.dispid, com::DISPATCH_METHOD);
             ASSERT_NE(method, nullptr);
-            EXPECT_EQ(method->result, DeclaredAs(member));
+            EXPECT_EQ(method->result, member.type);
             EXPECT_TRUE(method->params.empty());
         } else if (member.dispid == dispid::ProbeMode) {
             // The one indexed property: by channel number.
@@ -62,20 +46,20 @@ TEST(ControlMembers, MatchTheRegisteredTypeLibrary) {
                 control->function(member.dispid, com::DISPATCH_PROPERTYPUT);
             ASSERT_NE(get, nullptr);
             ASSERT_NE(put, nullptr);
-            EXPECT_EQ(get->result, DeclaredAs(member));
+            EXPECT_EQ(get->result, member.type);
             ASSERT_EQ(get->params.size(), 1u);
             EXPECT_EQ(get->params[0].type, com::VT_UI4);
             ASSERT_EQ(put->params.size(), 2u);
             EXPECT_EQ(put->params[0].type, com::VT_UI4);
-            EXPECT_EQ(put->params[1].type, DeclaredAs(member));
+            EXPECT_EQ(put->params[1].type, member.type);
         } else if (const com::PropertyDesc *property = control->property(member.dispid)) {
-            EXPECT_EQ(property->type, DeclaredAs(member));
+            EXPECT_EQ(property->type, member.type);
         } else {
             // A read-only property: a get function without parameters, and no put.
             const com::FunctionDesc *get =
                 control->function(member.dispid, com::DISPATCH_PROPERTYGET);
             ASSERT_NE(get, nullptr);
-            EXPECT_EQ(get->result, DeclaredAs(member));
+            EXPECT_EQ(get->result, member.type);
             EXPECT_TRUE(get->params.empty());
             EXPECT_EQ(control->function(member.dispid, com::DISPATCH_PROPERTYPUT), nullptr);
         }
@@ -88,12 +72,39 @@ TEST(ControlMembers, MatchTheRegisteredTypeLibrary) {
     EXPECT_EQ(events->id_of("LinkLost"), std::optional<com::DispId>(dispid::LinkLost));
 }
 
+// The wrapper keeps its own copy of the control's identifiers: they must be the ones the module
+// registers and its type library describes.
+TEST(ControlMembers, IdentifiersAreTheRegisteredModules) {
+    PrivateHome home;
+    ASSERT_TRUE(RegisterControlModule(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
+    const com::Registry registry = com::Registry::per_user();
+    const std::optional<com::ClassEntry> entry = registry.find_class(CLSID_Qdr615Control);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(std::filesystem::path(entry->module_path).filename(),
+              std::filesystem::path(QDR615_CONTROL_MODULE).filename());
+    EXPECT_EQ(registry.class_of_progid("QDR615CONTROL.Qdr615Ctrl.1"),
+              std::optional<com::Guid>(CLSID_Qdr615Control));
+
+    std::shared_ptr<const com::TypeLibrary> library;
+    ASSERT_EQ(com::load_type_library(registry, LIBID_Qdr615ControlLib, 1, 0, library), com::S_OK);
+    const auto coclass = library->type_info_of(CLSID_Qdr615Control);
+    ASSERT_NE(coclass, nullptr);
+    EXPECT_EQ(coclass->desc().kind, com::TypeKind::coclass);
+    EXPECT_EQ(coclass->desc().name, "Qdr615Control");
+    const auto control = coclass->implemented(com::IMPLTYPEFLAG_FDEFAULT);
+    const auto events =
+        coclass->implemented(com::IMPLTYPEFLAG_FDEFAULT | com::IMPLTYPEFLAG_FSOURCE);
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(control->desc().guid, DIID__DQdr615Control);
+    EXPECT_EQ(events->desc().guid, DIID__DQdr615ControlEvents);
+}
+
 TEST(ControlMembers, AnUnregisteredControlFailsTheWindowWithClassNotRegistered) {
     PrivateHome home;  // nothing registered in it
     try {
         TfrmMain form([](TQdr615Control &site) {
-            site.CreateScopeControl(com::Registry::per_user(), CLSID_Qdr615Control,
-                                    DIID__DQdr615ControlEvents, axQdr615PersistedState);
+            site.CreateScopeControl(com::Registry::per_user(), axQdr615PersistedState);
         });
         FAIL() << "the window was made without its control";
     } catch (const std::runtime_error &error) {
@@ -136,18 +147,19 @@ TEST(ControlMembers, EachSetterPassesItsListedType) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dispid);
         auto fake = std::make_shared<FakeScopeControl>();
-        TQdr615Control control(fake, &parent);
+        TQdr615Control control(&parent);
+        fake->HostIn(control);
         c.set(control);
         ASSERT_EQ(fake->calls.size(), 1u);
         const Call &call = fake->calls[0];
         EXPECT_EQ(call.dispid, c.dispid);
-        EXPECT_EQ(call.kind, InvokeKind::PropertyPut);
+        EXPECT_EQ(call.kind, com::DISPATCH_PROPERTYPUT);
         const auto listed =
             std::find_if(std::begin(kControlMembers), std::end(kControlMembers),
                          [&](const ControlMember &m) { return m.dispid == c.dispid; });
         ASSERT_NE(listed, std::end(kControlMembers));
         ASSERT_FALSE(call.args.empty());
-        EXPECT_EQ(call.args.back().type, listed->type);
+        EXPECT_EQ(call.args.back().type(), listed->type);
     }
 }
 

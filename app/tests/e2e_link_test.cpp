@@ -10,7 +10,6 @@
 #include <QWidget>
 #include <iostream>
 
-#include "Qdr615Guids.h"
 #include "activex/qt_pool_under_tsan.h"
 #include "ScopeForm.h"
 #include "qt_test_env.h"
@@ -51,8 +50,7 @@ protected:
         ASSERT_TRUE(RegisterControlModule(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
         StartSimulator();
         form_ = std::make_unique<TfrmMain>([](TQdr615Control &site) {
-            site.CreateScopeControl(com::Registry::per_user(), CLSID_Qdr615Control,
-                                    DIID__DQdr615ControlEvents, axQdr615PersistedState);
+            site.CreateScopeControl(com::Registry::per_user(), axQdr615PersistedState);
         });
         form_->show();
         form_->cboPort->SetText(kPort);

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include "Qdr615Guids.h"
 #include "ScopeForm.h"
 #include "ScopeLabels.h"
 #include "qt_test_env.h"
@@ -72,8 +71,7 @@ protected:
         ASSERT_NE(sim_->FirstLine().find("/dev/"), std::string::npos) << sim_->FirstLine();
 
         form_ = std::make_unique<TfrmMain>([](TQdr615Control &site) {
-            site.CreateScopeControl(com::Registry::per_user(), CLSID_Qdr615Control,
-                                    DIID__DQdr615ControlEvents, axQdr615PersistedState);
+            site.CreateScopeControl(com::Registry::per_user(), axQdr615PersistedState);
         });
         form_->show();
     }

@@ -46,7 +46,7 @@ protected:
             messageBoxes.emplace_back(text, caption);
         });
         scope = std::make_shared<FakeScopeControl>();
-        form = std::make_unique<TfrmMain>(scope);
+        form = std::make_unique<TfrmMain>([this](TQdr615Control &site) { scope->HostIn(site); });
     }
     void TearDown() override {
         form.reset();

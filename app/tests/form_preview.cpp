@@ -40,5 +40,5 @@ int main(int argc, char *argv[]) {
             form->itAbout->trigger();
         }
     });
-    return RunProgram(app, [scope](TQdr615Control &site) { site.Attach(scope); });
+    return RunProgram(app, [scope](TQdr615Control &site) { scope->HostIn(site); });
 }

@@ -34,7 +34,7 @@ int CountCalls(const FakeScopeControl &scope, int dispid) {
 std::u16string LastStatusText(const FakeScopeControl &scope) {
     for (auto it = scope.calls.rbegin(); it != scope.calls.rend(); ++it)
         if (it->dispid == dispid::StatusText)
-            return it->args.at(0).text;
+            return it->args.at(0).text();
     return u"(none)";
 }
 
@@ -104,7 +104,7 @@ TEST_F(LinkStates, LostLinkDisconnectsAndWaitsWithWordsButNoBox) {
     const std::vector<Call> expected = {
         MethodCall(dispid::Disconnect),
         PutCall(dispid::StatusText,
-                AutoValue::BStr(u"Waiting for /dev/qdr615-test-port to come back"))};
+                com::Variant::bstr(u"Waiting for /dev/qdr615-test-port to come back"))};
     EXPECT_EQ(scope->calls, expected);
     EXPECT_TRUE(messageBoxes.empty());
     // Disconnected state, with Disconnect left to end the wait.

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "MessageBox.h"
-#include "Qdr615Guids.h"
 #include "Startup.h"
 #include "StartupFailure.h"
 #include "qt_test_env.h"
@@ -45,8 +44,7 @@ TEST(StartupFailure, TheMessageBoxNamesTheCauseAndTheRemedy) {
         int exitCode = 0;
         try {
             RunProgram(*qApp, [&](TQdr615Control &site) {
-                site.CreateScopeControl(com::Registry(registry), CLSID_Qdr615Control,
-                                        DIID__DQdr615ControlEvents, axQdr615PersistedState);
+                site.CreateScopeControl(com::Registry(registry), axQdr615PersistedState);
             });
             ADD_FAILURE() << "the program ran without its control";
         } catch (const std::exception &error) {

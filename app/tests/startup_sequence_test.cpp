@@ -111,7 +111,7 @@ protected:
 
 ControlSetup FakeControl() {
     return [scope = std::make_shared<FakeScopeControl>()](TQdr615Control &site) {
-        site.Attach(scope);
+        scope->HostIn(site);
     };
 }
 
