@@ -18,8 +18,10 @@
 #if defined(__SANITIZE_ADDRESS__)
 // Under load, one 152-byte allocation made inside QtCore (its stack shows no frame of ours) is
 // sometimes still held when this program ends after the scope was killed or stopped mid-stream.
-// The exemption covers every leak with a QtCore frame on its stack, in this program only; the
-// control's and the window's own tests keep the full leak check.
+// It is the per-thread data that QtCore makes with each QThread; the only QThreads here are those
+// of Qt's own thread pool, which the style uses while drawing the window. The exemption covers
+// every leak with a QtCore frame on its stack, in this program only; the control's and the
+// window's own tests keep the full leak check.
 extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
     return "leak:libQt6Core.so.6\n";
 }
