@@ -13,11 +13,11 @@
 #include "Qdr615CtrlObject.h"
 #include "Qdr615Guids.h"
 #include "Qdr615TypeLib.h"
-#include "activex/qt_test_app.h"
 #include "automation_support.h"
 #include "com/event_sink.h"
 #include "ctrl_probe.h"
-#include "scope_peer.h"
+#include "testing/private_home.h"
+#include "testing/qt_application.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ using automation_test::Put;
 using automation_test::TraceText;
 using com::Variant;
 
-const scope_test::PrivateHome kHome;
+const test_support::PrivateHome kHome;
 
 // A control object over a probe, so that a test can set the record directly.
 class AutomationTest : public ::testing::Test {

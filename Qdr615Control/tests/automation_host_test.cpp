@@ -4,108 +4,75 @@
 // process) logs every frame it receives; the record changes only with the
 // scope's answer, which brings one SettingsChanged per echo.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Qdr615Guids.h"
-#include "activex/qt_test_app.h"
 #include "automation_support.h"
 #include "com/activation.h"
 #include "com/connection_point.h"
 #include "com/event_sink.h"
-#include "module_support.h"
-#include "scope_peer.h"
-
-extern char **environ;
+#include "com/registry.h"
+#include "loaded_module.h"
+#include "testing/private_home.h"
+#include "testing/scope_frames.h"
+#include "testing/simulator_log.h"
+#include "testing/simulator_process.h"
+#include "testing/qt_application.h"
+#include "testing/qt_events.h"
 
 namespace {
 
-using activex::testing_support::ProcessEventsFor;
-using activex::testing_support::ProcessEventsUntil;
+using test_support::process_events_for;
+using test_support::process_events_until;
 using automation_test::GetValue;
 using automation_test::IdOf;
 using automation_test::Put;
 using com::Variant;
 
-const scope_test::PrivateHome kHome;
+const test_support::PrivateHome kHome;
 
 // A command frame as the scope receives it, in the simulator log's hex form.
 std::string Frame(uint8_t code, uint8_t p1 = 0, uint8_t p2 = 0) {
-    const uint8_t sum = static_cast<uint8_t>(0x0F + code + p1 + p2);
-    char text[32];
-    std::snprintf(text, sizeof text, "0F %02X %02X %02X %02X 04", code, p1, p2,
-                  static_cast<uint8_t>(-sum));
-    return text;
+    return test_support::log_hex(test_support::command_bytes(code, p1, p2));
 }
 
-// The simulated scope, its link and its log in a private folder.
+// The simulated scope, its link and its log in the private home.
 class Simulator {
 public:
-    Simulator() {
-        folder_ = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")).parent_path() / "sim";
-        std::filesystem::create_directories(folder_);
-        link_ = (folder_ / "scope").string();
-        log_ = (folder_ / "frames.log").string();
-        std::vector<std::string> args = {QDR615_SIM, "--link", link_, "--log", log_, "--seed", "1"};
-        std::vector<char *> argv;
-        for (std::string &arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Simulator() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
+    Simulator()
+        : link_((kHome.root() / "scope").string()),
+          log_((kHome.root() / "frames.log").string()),
+          process_(QDR615_SIM, {"--link", link_, "--log", log_, "--seed", "1"}) {}
 
     // True once the simulator's link is there to connect to.
     bool WaitReady() const {
-        return pid_ > 0 && ProcessEventsUntil([this] { return std::filesystem::exists(link_); });
+        return process_.ready() &&
+               process_events_until([this] { return std::filesystem::exists(link_); });
     }
     const std::string &link() const { return link_; }
 
     // Frames the scope has received so far, oldest first.
     std::vector<std::string> Received() const {
         std::vector<std::string> frames;
-        std::ifstream in(log_);
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t at = line.find(" recv ");
-            if (at != std::string::npos) {
-                frames.push_back(line.substr(at + 6, 17));
+        for (const test_support::LoggedFrame &logged : test_support::read_frame_log(log_)) {
+            if (logged.direction == "recv") {
+                frames.push_back(test_support::log_hex(logged.head));
             }
         }
         return frames;
     }
 
 private:
-    std::filesystem::path folder_;
     std::string link_;
     std::string log_;
-    pid_t pid_ = -1;
+    test_support::SimulatorProcess process_;
 };
 
 // One connected control, made once for the whole program: registering,
@@ -158,11 +125,11 @@ protected:
     // and the control has fired `events` more SettingsChanged than
     // `events_before`; then lets anything else on its way arrive.
     bool WaitFor(size_t before, size_t count, int events_before, int events) {
-        const bool arrived = ProcessEventsUntil([&] {
+        const bool arrived = process_events_until([&] {
             return sim_->Received().size() >= before + count &&
                    settings_changed_ >= events_before + events;
         });
-        ProcessEventsFor(std::chrono::milliseconds(50));
+        process_events_for(std::chrono::milliseconds(50));
         return arrived;
     }
 
@@ -315,7 +282,7 @@ TEST_F(HostTest, AnotherControlThatIsNotConnectedSendsNothing) {
         EXPECT_EQ(GetValue(*idle, name), before) << name;
     }
     EXPECT_EQ(com::call_method(*idle, IdOf(*idle, "Beep")), com::S_OK);
-    ProcessEventsFor(std::chrono::milliseconds(100));
+    process_events_for(std::chrono::milliseconds(100));
     EXPECT_EQ(sim().Received().size(), received);
     EXPECT_EQ(automation_test::TraceText(), trace);
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "activex/qt_test_app.h"
 #include "ctrl_probe.h"
+#include "testing/qt_application.h"
 
 namespace {
 

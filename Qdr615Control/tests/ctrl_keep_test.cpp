@@ -25,37 +25,33 @@
 #include <thread>
 #include <vector>
 
-#include "activex/qt_test_app.h"
 #include "ctrl_probe.h"
 #include "qdr615control/atomic_file.h"
-#include "scope_peer.h"
+#include "testing/csv_rows.h"
+#include "testing/private_home.h"
+#include "testing/pty_scope_peer.h"
+#include "testing/qt_application.h"
+#include "testing/qt_events.h"
+#include "testing/scope_frames.h"
 
 namespace {
 
-using activex::testing_support::ProcessEventsUntil;
-using activex::testing_support::ShowExposed;
-using scope_test::Frame;
-using scope_test::ScopePeer;
+using test_support::process_events_until;
+using test_support::show_exposed;
+using Frame = test_support::Bytes;
+using test_support::PtyScopePeer;
 
-const scope_test::PrivateHome kHome;
+const test_support::PrivateHome kHome;
 
 // A sample frame with the channels given on; channel 1's sample i is
 // first(i), channel 2's second(i).
 template <class F1, class F2>
 Frame SamplesFrame(bool ch1, bool ch2, F1 first, F2 second) {
-    Frame f = {0x0F, 0x31, static_cast<uint8_t>((ch1 ? 0x04 : 0) | (ch2 ? 0x08 : 0)), 0x00, 0x00};
-    for (int i = 0; i < 256; ++i) {
-        if (ch1) {
-            const uint8_t v = first(i);
-            f.insert(f.end(), {v, v, v});
-        }
-        if (ch2) {
-            const uint8_t v = second(i);
-            f.insert(f.end(), {v, v, v});
-        }
-    }
-    f.insert(f.end(), {0x00, 0x04});
-    return f;
+    return test_support::sample_frame(test_support::channel_flags(ch1, ch2),
+                                      [&](int channel, int i) -> std::array<uint8_t, 3> {
+                                          const uint8_t v = channel == 1 ? first(i) : second(i);
+                                          return {v, v, v};
+                                      });
 }
 
 uint8_t Ramp(int i) {
@@ -69,23 +65,7 @@ uint8_t Zigzag(int i) {
 std::vector<std::vector<std::string>> CsvRows(const QString &path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(file.readAll().toStdString());
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with('#')) {
-            continue;
-        }
-        std::vector<std::string> cells(1);
-        for (char c : line) {
-            if (c == ',') {
-                cells.emplace_back();
-            } else {
-                cells.back().push_back(c);
-            }
-        }
-        rows.push_back(cells);
-    }
-    return rows;
+    return test_support::csv_rows(file.readAll().toStdString());
 }
 
 // The control connected to a peer on a pseudo-terminal, its file dialog
@@ -112,8 +92,8 @@ protected:
     void ShowFrame(const Frame &frame) {
         qdr615control::SampleFrame before;
         const uint64_t seen = ctrl_.LastFrame(before) ? before.sequence : 0;
-        ASSERT_TRUE(peer_.Write(frame));
-        ASSERT_TRUE(ProcessEventsUntil([&] {
+        ASSERT_TRUE(peer_.send(frame));
+        ASSERT_TRUE(process_events_until([&] {
             qdr615control::SampleFrame now;
             return ctrl_.LastFrame(now) && now.sequence > seen;
         }));
@@ -134,7 +114,7 @@ protected:
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
-    ScopePeer peer_;
+    PtyScopePeer peer_;
     CtrlProbe ctrl_;
     QTemporaryDir folder_;
     QString next_path_;
@@ -206,7 +186,7 @@ TEST_F(KeepTest, CaptureWhileFramesStreamNeverMixesTwoFrames) {
     std::atomic<bool> stop{false};
     std::thread scope([&] {
         for (int n = 0; !stop; ++n) {
-            if (!peer_.Write(n % 2 == 0 ? a : b, stop)) {
+            if (!peer_.send(n % 2 == 0 ? a : b, &stop)) {
                 return;
             }
         }
@@ -259,7 +239,7 @@ TEST_F(KeepTest, SavesTheFrameShownNotOneDecodedSince) {
         true, true, [](int) { return 200; }, [](int) { return 100; });
     ShowFrame(a);
     const QImage shown = ctrl_.RenderPicture();
-    ASSERT_TRUE(peer_.Write(b));
+    ASSERT_TRUE(peer_.send(b));
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (QDR615_LOAD(ctrl_.device.channel[1].samples[255]) != 100) {
         ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the reader never decoded b";
@@ -276,7 +256,7 @@ TEST_F(KeepTest, SavesTheFrameShownNotOneDecodedSince) {
     EXPECT_EQ(ctrl_.RenderPicture(), shown);
 
     // Once delivered, b is the frame shown.
-    ASSERT_TRUE(ProcessEventsUntil([&] {
+    ASSERT_TRUE(process_events_until([&] {
         qdr615control::SampleFrame frame;
         return ctrl_.LastFrame(frame) && frame.channel[0].samples[0] == 200;
     }));
@@ -289,7 +269,7 @@ TEST_F(KeepTest, SavesTheFrameShownNotOneDecodedSince) {
 TEST_F(KeepTest, ContextMenuFromMouseMenuKeyAndShiftF10) {
     QWidget *screen = ctrl_.GetWindow();
     screen->resize(512, 256);
-    ASSERT_TRUE(ShowExposed(screen));
+    ASSERT_TRUE(show_exposed(screen));
     std::vector<std::vector<std::pair<QString, bool>>> menus;
     ctrl_.GetKeptScreen().run_menu = [&](QMenu &menu, const QPoint &) -> QAction * {
         std::vector<std::pair<QString, bool>> items;

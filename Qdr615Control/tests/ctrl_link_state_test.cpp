@@ -8,20 +8,24 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+#include <QWidget>
 
 #include "Qdr615TypeLib.h"
-#include "activex/qt_test_app.h"
 #include "ctrl_probe.h"
-#include "scope_peer.h"
+#include "testing/private_home.h"
+#include "testing/pty_scope_peer.h"
+#include "testing/qt_application.h"
+#include "testing/qt_events.h"
+#include "testing/scope_frames.h"
 
 namespace {
 
-using activex::testing_support::ProcessEventsUntil;
-using activex::testing_support::ShowExposed;
-using scope_test::SampleFrame;
-using scope_test::ScopePeer;
+using test_support::process_events_until;
+using test_support::show_exposed;
+using test_support::level_sample_frame;
+using test_support::PtyScopePeer;
 
-const scope_test::PrivateHome kHome;
+const test_support::PrivateHome kHome;
 
 constexpr gdi::ColorRef kGreen = 0x00FF00;
 constexpr gdi::ColorRef kGrey = 0x484848;
@@ -93,7 +97,7 @@ class LinkState : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(peer->ok());
-        ASSERT_TRUE(ShowExposed(control.GetWindow()));
+        ASSERT_TRUE(show_exposed(control.GetWindow()));
         control.port_name = peer->path();
     }
     void TearDown() override { control.Disconnect(); }
@@ -103,11 +107,11 @@ protected:
     void ConnectAndReceive(uint8_t level) {
         ASSERT_NE(control.Connect(), 0);
         const uint32_t before = control.SampleFrames();
-        ASSERT_TRUE(peer->Write(SampleFrame(level, 10)));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return control.SampleFrames() > before; }));
+        ASSERT_TRUE(peer->send(level_sample_frame(level, 10)));
+        ASSERT_TRUE(process_events_until([&] { return control.SampleFrames() > before; }));
     }
 
-    std::unique_ptr<ScopePeer> peer = std::make_unique<ScopePeer>();
+    std::unique_ptr<PtyScopePeer> peer = std::make_unique<PtyScopePeer>();
     EventCounting control;
 };
 
@@ -120,7 +124,7 @@ TEST_F(LinkState, LostLinkIsToldOnceAndMarksTheScreenUntilTheNextConnect) {
 
     peer.reset();  // the adapter is unplugged
     ASSERT_TRUE(
-        ProcessEventsUntil([&] { return control.Count(CQdr615Ctrl::kDispidLinkLost) == 1; }));
+        process_events_until([&] { return control.Count(CQdr615Ctrl::kDispidLinkLost) == 1; }));
     EXPECT_EQ(control.LinkState(), CQdr615Ctrl::kLinkLost);
     EXPECT_EQ(control.device.connected, 1);  // the library's rule stands
     EXPECT_EQ(control.Count(CQdr615Ctrl::kDispidSettingsChanged), 0);
@@ -141,7 +145,7 @@ TEST_F(LinkState, LostLinkIsToldOnceAndMarksTheScreenUntilTheNextConnect) {
     EXPECT_EQ(control.Count(CQdr615Ctrl::kDispidLinkLost), 1);
 
     // The next connect clears them: grid only until its first frame.
-    peer = std::make_unique<ScopePeer>();
+    peer = std::make_unique<PtyScopePeer>();
     control.port_name = peer->path();
     ASSERT_NE(control.Connect(), 0);
     EXPECT_EQ(control.LinkState(), CQdr615Ctrl::kLinkConnected);
@@ -159,7 +163,7 @@ TEST_F(LinkState, DisconnectFromInsideLinkLostReturns) {
     });
     peer.reset();
     ASSERT_TRUE(
-        ProcessEventsUntil([&] { return control.Count(CQdr615Ctrl::kDispidLinkLost) == 1; }));
+        process_events_until([&] { return control.Count(CQdr615Ctrl::kDispidLinkLost) == 1; }));
     EXPECT_EQ(control.device.connected, 0);
     EXPECT_EQ(control.LinkState(), CQdr615Ctrl::kLinkLost);
 }
@@ -184,8 +188,8 @@ TEST_F(LinkState, AnEarlierConnectionsTracesWaitForTheFirstFrameOfTheNextOne) {
     const Difference silent = Compare(GridOnly(), Screen(control));
     EXPECT_EQ(silent.middle + silent.elsewhere, 0) << "old traces shown as live";
 
-    ASSERT_TRUE(peer->Write(SampleFrame(50, 10)));  // row 206
-    ASSERT_TRUE(ProcessEventsUntil([&] { return control.SampleFrames() == 1; }));
+    ASSERT_TRUE(peer->send(level_sample_frame(50, 10)));  // row 206
+    ASSERT_TRUE(process_events_until([&] { return control.SampleFrames() == 1; }));
     const auto now = Screen(control);
     EXPECT_EQ(At(now, 20, 206), kGreen);
     EXPECT_NE(At(now, 20, 56), kGreen);

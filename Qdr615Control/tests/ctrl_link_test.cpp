@@ -15,24 +15,29 @@
 #include "Qdr615CtrlObject.h"
 #include "Qdr615Guids.h"
 #include "Qdr615TypeLib.h"
-#include "activex/qt_test_app.h"
 #include "com/connection_point.h"
 #include "com/event_sink.h"
 #include "ctrl_probe.h"
-#include "scope_peer.h"
+#include "testing/private_home.h"
+#include "testing/pty_scope_peer.h"
+#include "testing/qt_application.h"
+#include "testing/qt_events.h"
+#include "testing/scope_frames.h"
 
 namespace {
 
-using activex::testing_support::ProcessEventsFor;
-using activex::testing_support::ProcessEventsUntil;
-using activex::testing_support::ShowExposed;
-using scope_test::EchoFrame;
-using scope_test::Frame;
-using scope_test::SampleFrame;
-using scope_test::ScopePeer;
-using scope_test::SettingsFrame;
+using test_support::process_events_for;
+using test_support::process_events_until;
+using test_support::show_exposed;
+using Frame = test_support::Bytes;
+using test_support::level_sample_frame;
+using test_support::PtyScopePeer;
 
-const scope_test::PrivateHome kHome;
+const test_support::PrivateHome kHome;
+
+// A settings frame with both channels on, and the echo confirming hold on.
+const Frame kSettings = test_support::settings_frame({{10, 0x0C}});
+const Frame kEcho = test_support::command_bytes(0x18);
 
 // Counts paints and SettingsChanged events, and notes what each paint saw
 // of channel 1's trace.
@@ -63,7 +68,7 @@ public:
     // Shows the window and forgets the paints that showing it caused.
     void ShowForTest() {
         GetWindow()->resize(512, 256);
-        ASSERT_TRUE(ShowExposed(GetWindow()));
+        ASSERT_TRUE(show_exposed(GetWindow()));
         QCoreApplication::processEvents();
         paints = 0;
         painted_frames.clear();
@@ -79,11 +84,11 @@ public:
 // the notifications they cause.
 class Streamer {
 public:
-    Streamer(ScopePeer &peer, std::vector<Frame> frames, bool repeat = false)
+    Streamer(PtyScopePeer &peer, std::vector<Frame> frames, bool repeat = false)
         : thread_([this, &peer, frames = std::move(frames), repeat] {
               do {
                   for (const Frame &f : frames) {
-                      if (!peer.Write(f, stop_)) {
+                      if (!peer.send(f, &stop_)) {
                           return;
                       }
                   }
@@ -108,7 +113,7 @@ protected:
         control->port_name = peer.path();
     }
 
-    ScopePeer peer;
+    PtyScopePeer peer;
     std::unique_ptr<CountingCtrl> control;
 };
 
@@ -118,22 +123,22 @@ TEST_F(ControlLink, EachSampleFrameRepaintsOnceAndEachSettingsOrEchoFrameFiresOn
     std::vector<int> sent_samples;
     int settings_frames = 0;
     for (int k = 0; k < 12; ++k) {
-        frames.push_back(SampleFrame(static_cast<uint8_t>(10 * k + 5), 200));
+        frames.push_back(level_sample_frame(static_cast<uint8_t>(10 * k + 5), 200));
         sent_samples.push_back(10 * k + 5);
         if (k % 3 == 0) {
-            frames.push_back(EchoFrame());
+            frames.push_back(kEcho);
             ++settings_frames;
         }
         if (k % 4 == 1) {
-            frames.push_back(SettingsFrame());
+            frames.push_back(kSettings);
             ++settings_frames;
         }
     }
-    frames.push_back(SettingsFrame());  // the last one, so all before it have arrived
+    frames.push_back(kSettings);  // the last one, so all before it have arrived
     ++settings_frames;
 
     Streamer streamer(peer, frames);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return control->settings_changed >= settings_frames; }));
+    ASSERT_TRUE(process_events_until([&] { return control->settings_changed >= settings_frames; }));
     EXPECT_EQ(control->settings_changed, settings_frames);
     EXPECT_EQ(control->paints, 12);
     // Each repaint ran while the reader waited: one whole frame each, in order.
@@ -144,8 +149,8 @@ TEST_F(ControlLink, EachSampleFrameRepaintsOnceAndEachSettingsOrEchoFrameFiresOn
 TEST_F(ControlLink, SecondConnectFailsAndLeavesTheLinkRunning) {
     ASSERT_NE(control->Connect(), 0);
     EXPECT_EQ(control->Connect(), 0);
-    Streamer streamer(peer, {SettingsFrame()});
-    EXPECT_TRUE(ProcessEventsUntil([&] { return control->settings_changed == 1; }));
+    Streamer streamer(peer, {kSettings});
+    EXPECT_TRUE(process_events_until([&] { return control->settings_changed == 1; }));
     EXPECT_EQ(control->paints, 0);
     control->Disconnect();
 }
@@ -164,12 +169,12 @@ TEST_F(ControlLink, DisconnectRepaintsWithoutTracesEveryTimeAndEndsTheNotificati
     // A descriptor of our own keeps the line up when the control closes its
     // own, so what the scope sends after the disconnect reaches a live
     // terminal: a reader still running there would take it and notify.
-    const int line = peer.OpenSlave();
+    const int line = peer.open_port();
     ASSERT_GE(line, 0);
     ASSERT_NE(control->Connect(), 0);
     {
-        Streamer streamer(peer, {SampleFrame(128, 128)});
-        ASSERT_TRUE(ProcessEventsUntil([&] { return control->paints == 1; }));
+        Streamer streamer(peer, {level_sample_frame(128, 128)});
+        ASSERT_TRUE(process_events_until([&] { return control->paints == 1; }));
     }
     // grab() paints too, so paints are counted around each call only.
     EXPECT_EQ(control->GetWindow()->grab().toImage().pixel(100, 128) & 0xFFFFFF, 0xFF0000u);
@@ -181,23 +186,23 @@ TEST_F(ControlLink, DisconnectRepaintsWithoutTracesEveryTimeAndEndsTheNotificati
         EXPECT_EQ(control->device.connected, 0);
         EXPECT_EQ(control->GetWindow()->grab().toImage().pixel(100, 128) & 0xFFFFFF, 0u);
     }
-    EXPECT_EQ(peer.OpenCount(), 1) << "port still open after disconnect";
+    EXPECT_EQ(peer.open_count(), 1) << "port still open after disconnect";
     termios raw{};
     ASSERT_EQ(tcgetattr(line, &raw), 0);
     cfmakeraw(&raw);
     ASSERT_EQ(tcsetattr(line, TCSANOW, &raw), 0);
     const int paints = control->paints;
-    const Frame settings = SettingsFrame();
-    const Frame samples = SampleFrame(1, 1);
-    ASSERT_TRUE(peer.Write(settings));
-    ASSERT_TRUE(peer.Write(samples));
-    ProcessEventsFor(std::chrono::milliseconds(100));
+    const Frame settings = kSettings;
+    const Frame samples = level_sample_frame(1, 1);
+    ASSERT_TRUE(peer.send(settings));
+    ASSERT_TRUE(peer.send(samples));
+    process_events_for(std::chrono::milliseconds(100));
     EXPECT_EQ(control->paints, paints);
     EXPECT_EQ(control->settings_changed, 0);
     // No one else took them off the line: every byte is still there for us.
     Frame sent = settings;
     sent.insert(sent.end(), samples.begin(), samples.end());
-    EXPECT_EQ(ScopePeer::ReadFrom(line, sent.size(), std::chrono::seconds(5)), sent);
+    EXPECT_EQ(test_support::receive_from(line, sent.size(), std::chrono::seconds(5)), sent);
     close(line);
 }
 
@@ -206,11 +211,11 @@ TEST_F(ControlLink, DestroyingAConnectedControlStopsTheReaderAndClosesThePort) {
     {
         // Keep the reader busy and, since no events run below, blocked in
         // delivering to the control when it is destroyed.
-        Streamer streamer(peer, {SettingsFrame(), SampleFrame(7, 9)}, true);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return control->settings_changed >= 1; }));
-        EXPECT_FALSE(peer.HungUp());
+        Streamer streamer(peer, {kSettings, level_sample_frame(7, 9)}, true);
+        ASSERT_TRUE(process_events_until([&] { return control->settings_changed >= 1; }));
+        EXPECT_FALSE(peer.hung_up());
         control.reset();
-        EXPECT_TRUE(peer.HungUp()) << "port still open after destruction";
+        EXPECT_TRUE(peer.hung_up()) << "port still open after destruction";
     }
     QCoreApplication::processEvents();
 
@@ -234,7 +239,7 @@ TEST_F(ControlLink, DisconnectFromInsideSettingsChangedReturnsAndNothingFollows)
         disconnected = true;
     };
     for (int round = 0; round < 200; ++round) {
-        ScopePeer round_peer;
+        PtyScopePeer round_peer;
         ASSERT_TRUE(round_peer.ok());
         control->port_name = round_peer.path();
         disconnected = false;
@@ -242,10 +247,10 @@ TEST_F(ControlLink, DisconnectFromInsideSettingsChangedReturnsAndNothingFollows)
         ASSERT_NE(control->Connect(), 0) << "round " << round;
         const int paints_before = control->paints;
         {
-            Streamer streamer(round_peer, {SettingsFrame(), SampleFrame(3, 4), EchoFrame()}, true);
-            ASSERT_TRUE(ProcessEventsUntil([&] { return disconnected; })) << "round " << round;
+            Streamer streamer(round_peer, {kSettings, level_sample_frame(3, 4), kEcho}, true);
+            ASSERT_TRUE(process_events_until([&] { return disconnected; })) << "round " << round;
             const int paints_at_disconnect = control->paints;
-            ProcessEventsFor(std::chrono::milliseconds(2));
+            process_events_for(std::chrono::milliseconds(2));
             EXPECT_EQ(control->paints, paints_at_disconnect) << "round " << round;
             EXPECT_GT(control->paints, paints_before);  // Disconnect's own repaint
         }
@@ -260,7 +265,7 @@ TEST_F(ControlLink, DisconnectFromInsideSettingsChangedReturnsAndNothingFollows)
 // A host writes Port while connected: the open link goes on undisturbed on
 // the old port, both ways, and the new name is used by the next Connect.
 TEST_F(ControlLink, ChangingThePortWhileConnectedTakesEffectAtTheNextConnect) {
-    ScopePeer second;
+    PtyScopePeer second;
     ASSERT_TRUE(second.ok());
     const auto automation = com::make_object<com::TableDispatch>(control->BuildDispatchTable());
     ASSERT_NE(control->Connect(), 0);
@@ -272,33 +277,33 @@ TEST_F(ControlLink, ChangingThePortWhileConnectedTakesEffectAtTheNextConnect) {
     ASSERT_EQ(com::get_property(*automation, dispidComPort, read), com::S_OK);
     EXPECT_EQ(com::narrow(read.text()), second.path());
     EXPECT_EQ(control->device.connected, 1);
-    EXPECT_EQ(peer.OpenCount(), 1) << "the first port stays open";
-    EXPECT_EQ(second.OpenCount(), 0) << "the new name opens nothing by itself";
+    EXPECT_EQ(peer.open_count(), 1) << "the first port stays open";
+    EXPECT_EQ(second.open_count(), 0) << "the new name opens nothing by itself";
     EXPECT_EQ(control->Connect(), 0) << "still connected: a second Connect fails";
 
     // Commands still go to the first port, and its frames still arrive.
     ASSERT_EQ(com::call_method(*automation, dispidBeep), com::S_OK);
-    const Frame beep = peer.Received(6, std::chrono::seconds(5));
+    const Frame beep = peer.receive(6, std::chrono::seconds(5));
     ASSERT_EQ(beep.size(), 6u);
     EXPECT_EQ(beep.front(), 0x0F);
     EXPECT_EQ(beep.back(), 0x04);
     {
-        Streamer streamer(peer, {SettingsFrame()});
-        ASSERT_TRUE(ProcessEventsUntil([&] { return control->settings_changed == 1; }));
+        Streamer streamer(peer, {kSettings});
+        ASSERT_TRUE(process_events_until([&] { return control->settings_changed == 1; }));
     }
-    EXPECT_TRUE(second.Received(0, std::chrono::milliseconds(0)).empty());
+    EXPECT_TRUE(second.drain().empty());
 
     control->Disconnect();
-    EXPECT_EQ(peer.OpenCount(), 0);
+    EXPECT_EQ(peer.open_count(), 0);
     ASSERT_NE(control->Connect(), 0);
-    EXPECT_EQ(second.OpenCount(), 1);
-    EXPECT_EQ(peer.OpenCount(), 0);
+    EXPECT_EQ(second.open_count(), 1);
+    EXPECT_EQ(peer.open_count(), 0);
     ASSERT_EQ(com::call_method(*automation, dispidBeep), com::S_OK);
-    EXPECT_EQ(second.Received(6, std::chrono::seconds(5)), beep);
-    EXPECT_TRUE(peer.Received(0, std::chrono::milliseconds(0)).empty());
+    EXPECT_EQ(second.receive(6, std::chrono::seconds(5)), beep);
+    EXPECT_TRUE(peer.drain().empty());
     {
-        Streamer streamer(second, {SettingsFrame()});
-        ASSERT_TRUE(ProcessEventsUntil([&] { return control->settings_changed == 2; }));
+        Streamer streamer(second, {kSettings});
+        ASSERT_TRUE(process_events_until([&] { return control->settings_changed == 2; }));
     }
     control->Disconnect();
 }
@@ -310,7 +315,7 @@ TEST_F(ControlLink, ChangingThePortWhileConnectedTakesEffectAtTheNextConnect) {
 TEST_F(ControlLink, ReleasingTheControlInsideItsOwnSettingsChangedStopsEverything) {
     for (int round = 0; round < 25; ++round) {
         SCOPED_TRACE(round);
-        ScopePeer round_peer;
+        PtyScopePeer round_peer;
         ASSERT_TRUE(round_peer.ok());
         auto probe = std::make_unique<CtrlProbe>();
         probe->port_name = round_peer.path();
@@ -333,10 +338,10 @@ TEST_F(ControlLink, ReleasingTheControlInsideItsOwnSettingsChangedStopsEverythin
         com::Variant connected;
         ASSERT_EQ(com::call_method(*object, dispidConnect, &connected), com::S_OK);
         ASSERT_TRUE(connected.as_bool());
-        Streamer streamer(round_peer, {SampleFrame(5, 6), SettingsFrame(), EchoFrame()}, true);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return object == nullptr; }));
-        EXPECT_EQ(round_peer.OpenCount(), 0) << "port still open after the release";
-        ProcessEventsFor(std::chrono::milliseconds(5));
+        Streamer streamer(round_peer, {level_sample_frame(5, 6), kSettings, kEcho}, true);
+        ASSERT_TRUE(process_events_until([&] { return object == nullptr; }));
+        EXPECT_EQ(round_peer.open_count(), 0) << "port still open after the release";
+        process_events_for(std::chrono::milliseconds(5));
         EXPECT_EQ(fired, 1);
     }
 }

@@ -17,13 +17,13 @@
 #include "Qdr615CtrlObject.h"
 #include "Qdr615Resources.h"
 #include "activex/property_sheet.h"
-#include "activex/qt_pool_under_tsan.h"
-#include "activex/qt_test_app.h"
-#include "scope_peer.h"
+#include "testing/private_home.h"
+#include "testing/qt_application.h"
+#include "testing/qt_pool_under_tsan.h"
 
 namespace {
 
-const scope_test::PrivateHome kHome;
+const test_support::PrivateHome kHome;
 
 // Runs `inspect` on the modal dialog that `open` shows, then closes it.
 // False when no modal dialog came up.

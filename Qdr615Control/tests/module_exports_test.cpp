@@ -10,34 +10,34 @@
 
 #include "Qdr615Guids.h"
 #include "activex/control_interfaces.h"
-#include "activex/qt_test_app.h"
 #include "automation_support.h"
 #include "com/activation.h"
 #include "com/class_factory.h"
 #include "com/connection_point.h"
 #include "com/dispatch.h"
 #include "com/type_info.h"
-#include "module_support.h"
-#include "scope_peer.h"
+#include "com/registry.h"
+#include "loaded_module.h"
+#include "testing/private_home.h"
+#include "testing/qt_application.h"
 
 namespace {
 
-using module_test::FreshRegistry;
 using module_test::Module;
 
-const scope_test::PrivateHome kHome;
+const test_support::PrivateHome kHome;
 
 class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(module_.ok()) << ::dlerror(); }
 
     Module module_;
-    FreshRegistry home_;
+    test_support::PrivateHome home_;
 };
 
 TEST_F(ModuleTest, RegistrationWritesBothClassesAndTheTypeLibraryAndRemovesThem) {
     ASSERT_EQ(module_.register_server(), com::S_OK);
-    const com::Registry registry = home_.registry();
+    const com::Registry registry = com::Registry::per_user();
     const std::string path = std::filesystem::canonical(QDR615_CONTROL_MODULE).string();
 
     const auto control = registry.find_class(CLSID_Qdr615Control);
@@ -79,7 +79,7 @@ TEST_F(ModuleTest, UnwritableRegistryFailsOnTheTypeLibraryAndRegistersNoClass) {
 
 TEST_F(ModuleTest, UnregisteringWithoutItsTypeLibraryLeavesTheClasses) {
     ASSERT_EQ(module_.register_server(), com::S_OK);
-    com::Registry registry = home_.registry();
+    com::Registry registry = com::Registry::per_user();
     ASSERT_EQ(registry.unregister_type_library(LIBID_Qdr615ControlLib, 1, 0), com::S_OK);
 
     EXPECT_EQ(module_.unregister_server(), com::SELFREG_E_TYPELIB);
@@ -125,7 +125,7 @@ TEST_F(ModuleTest, CanUnloadOnlyWithoutLiveObjectsOrLocks) {
 
 TEST_F(ModuleTest, HostCreatesTheControlAndItsPageByProgrammaticId) {
     ASSERT_EQ(module_.register_server(), com::S_OK);
-    const com::Registry registry = home_.registry();
+    const com::Registry registry = com::Registry::per_user();
 
     com::HResult hr = com::E_FAIL;
     auto control = com::create<com::Dispatch>(registry, "QDR615CONTROL.Qdr615Ctrl.1", &hr);
@@ -148,7 +148,7 @@ TEST_F(ModuleTest, HostCreatesTheControlAndItsPageByProgrammaticId) {
 
 TEST_F(ModuleTest, HostEmbedsTheControlWindowAsAChildAtItsPlace) {
     ASSERT_EQ(module_.register_server(), com::S_OK);
-    auto control = com::create<com::Dispatch>(home_.registry(), "QDR615CONTROL.Qdr615Ctrl.1");
+    auto control = com::create<com::Dispatch>(com::Registry::per_user(), "QDR615CONTROL.Qdr615Ctrl.1");
     ASSERT_TRUE(control);
     auto embedded = control.query<activex::EmbeddedControl>();
     ASSERT_TRUE(embedded);
@@ -173,7 +173,7 @@ TEST_F(ModuleTest, HostEmbedsTheControlWindowAsAChildAtItsPlace) {
 
 TEST_F(ModuleTest, TypeInformationComesOnlyFromTheRegisteredLibrary) {
     ASSERT_EQ(module_.register_server(), com::S_OK);
-    auto control = com::create<com::Dispatch>(home_.registry(), CLSID_Qdr615Control);
+    auto control = com::create<com::Dispatch>(com::Registry::per_user(), CLSID_Qdr615Control);
     ASSERT_TRUE(control);
 
     uint32_t count = 0;

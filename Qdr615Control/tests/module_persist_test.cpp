@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Qdr615CtrlObject.h"
-#include "activex/qt_test_app.h"
 #include "automation_support.h"
 #include "ctrl_probe.h"
-#include "scope_peer.h"
+#include "testing/private_home.h"
+#include "testing/qt_application.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ using automation_test::GetValue;
 using automation_test::Put;
 using com::Variant;
 
-const scope_test::PrivateHome kHome;
+const test_support::PrivateHome kHome;
 
 std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
     std::vector<uint8_t> bytes;

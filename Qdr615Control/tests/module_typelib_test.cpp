@@ -10,31 +10,32 @@
 #include <vector>
 
 #include "Qdr615Guids.h"
-#include "activex/qt_test_app.h"
 #include "com/activation.h"
 #include "com/type_info.h"
-#include "module_support.h"
+#include "com/registry.h"
+#include "loaded_module.h"
 #include "qdr615_ctrl.h"
-#include "scope_peer.h"
+#include "testing/private_home.h"
+#include "testing/qt_application.h"
 
 namespace {
 
 using com::VarType;
 
-const scope_test::PrivateHome kHome;
+const test_support::PrivateHome kHome;
 
 class TypeLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(module_.ok());
         ASSERT_EQ(module_.register_server(), com::S_OK);
-        ASSERT_EQ(com::load_type_library(home_.registry(), LIBID_Qdr615ControlLib, 1, 0, library_),
+        ASSERT_EQ(com::load_type_library(com::Registry::per_user(), LIBID_Qdr615ControlLib, 1, 0, library_),
                   com::S_OK);
         ASSERT_TRUE(library_);
     }
 
     module_test::Module module_;
-    module_test::FreshRegistry home_;
+    test_support::PrivateHome home_;
     std::shared_ptr<const com::TypeLibrary> library_;
 };
 

@@ -19,9 +19,20 @@
 #include <string>
 
 #include "ScopeForm.h"
-#include "scope_process.h"
+#include "testing/control_registration.h"
+#include "testing/file_text.h"
+#include "testing/private_home.h"
+#include "testing/qt_events.h"
+#include "testing/simulator_process.h"
 
 namespace {
+
+using test_support::PrivateHome;
+using test_support::SimulatorProcess;
+using test_support::process_events_for;
+using test_support::process_events_until;
+using test_support::read_text;
+using test_support::register_control_module;
 
 using namespace qdr615app;
 
@@ -64,14 +75,14 @@ int main(int argc, char *argv[]) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    test::PrivateHome home;
-    if (!test::RegisterControlModule(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE)) {
+    PrivateHome home;
+    if (!register_control_module(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE)) {
         std::fprintf(stderr, "cannot register the control module\n");
         return 1;
     }
-    const std::string link = home.root() + "/scope";
-    const std::string log = home.root() + "/sim.log";
-    test::ChildProcess sim(QDR615_SIM_PATH, {"--link", link, "--unpaced", "--log", log});
+    const std::string link = home.root().string() + "/scope";
+    const std::string log = home.root().string() + "/sim.log";
+    SimulatorProcess sim(QDR615_SIM_PATH, {"--link", link, "--unpaced", "--log", log});
 
     TfrmMain form([](TQdr615Control &site) {
         site.CreateScopeControl(com::Registry::per_user(), axQdr615PersistedState);
@@ -79,7 +90,7 @@ int main(int argc, char *argv[]) {
     form.show();
     PaintCounter counter;
     form.axQdr615->ControlWindow()->installEventFilter(&counter);
-    test::ProcessEventsUntil([] { return false; }, 500);
+    process_events_for(std::chrono::milliseconds(500));
     const long paintsBefore = counter.paints;
 
     form.cboPort->SetText(QString::fromStdString(link));
@@ -97,18 +108,18 @@ int main(int argc, char *argv[]) {
         form.axQdr615->SetHold(true);
         long paints = -1;
         long sent = -1;
-        while (paints != counter.paints || sent != CountSentFrames(test::ReadFile(log))) {
+        while (paints != counter.paints || sent != CountSentFrames(read_text(log))) {
             paints = counter.paints;
-            sent = CountSentFrames(test::ReadFile(log));
-            test::ProcessEventsUntil([] { return false; }, 300);
+            sent = CountSentFrames(read_text(log));
+            process_events_for(std::chrono::milliseconds(300));
         }
     };
-    test::ProcessEventsUntil([&] { return counter.paints > paintsBefore; }, 5000);
+    process_events_until([&] { return counter.paints > paintsBefore; }, std::chrono::milliseconds(5000));
     holdAndDrain();
-    const long sentBefore = CountSentFrames(test::ReadFile(log));
+    const long sentBefore = CountSentFrames(read_text(log));
     const long paintsAtStart = counter.paints;
     form.axQdr615->SetHold(false);
-    test::ProcessEventsUntil([&] { return counter.paints > paintsAtStart; }, 5000);
+    process_events_until([&] { return counter.paints > paintsAtStart; }, std::chrono::milliseconds(5000));
 
     const long paintsAtRun = counter.paints;
     const double cpuAtStart = ProcessCpuSeconds();
@@ -129,10 +140,10 @@ int main(int argc, char *argv[]) {
                  monoAtStart, monoAtStart + elapsed, paintedInRun);
 
     holdAndDrain();
-    const long sent = CountSentFrames(test::ReadFile(log)) - sentBefore;
+    const long sent = CountSentFrames(read_text(log)) - sentBefore;
     const long painted = counter.paints - paintsAtStart;
     form.itDisconnect->trigger();
-    sim.Stop();
+    sim.stop();
     std::printf(
         "unpaced, %.1f s: %ld frames painted, %.0f frames/s painted, program CPU %.0f us per "
         "frame (%.0f %% of a core); with the scope held around it: %ld sample frames sent, %ld "

@@ -13,15 +13,20 @@
 #include "com/activation.h"
 #include "com/type_info.h"
 #include "fake_scope_control.h"
-#include "qt_test_env.h"
-#include "scope_process.h"
+#include "testing/control_registration.h"
+#include "testing/private_home.h"
+#include "testing/qt_application.h"
 
 namespace qdr615app::test {
 namespace {
 
+using test_support::PrivateHome;
+using test_support::register_control_module;
+
+
 TEST(ControlMembers, MatchTheRegisteredTypeLibrary) {
     PrivateHome home;
-    ASSERT_TRUE(RegisterControlModule(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
+    ASSERT_TRUE(register_control_module(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
     std::shared_ptr<const com::TypeLibrary> library;
     ASSERT_EQ(
         com::load_type_library(com::Registry::per_user(), LIBID_Qdr615ControlLib, 1, 0, library),
@@ -76,7 +81,7 @@ TEST(ControlMembers, MatchTheRegisteredTypeLibrary) {
 // registers and its type library describes.
 TEST(ControlMembers, IdentifiersAreTheRegisteredModules) {
     PrivateHome home;
-    ASSERT_TRUE(RegisterControlModule(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
+    ASSERT_TRUE(register_control_module(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
     const com::Registry registry = com::Registry::per_user();
     const std::optional<com::ClassEntry> entry = registry.find_class(CLSID_Qdr615Control);
     ASSERT_TRUE(entry.has_value());

@@ -10,10 +10,13 @@
 #include <QWidget>
 #include <iostream>
 
-#include "activex/qt_pool_under_tsan.h"
 #include "ScopeForm.h"
-#include "qt_test_env.h"
-#include "scope_process.h"
+#include "testing/control_registration.h"
+#include "testing/private_home.h"
+#include "testing/qt_application.h"
+#include "testing/qt_events.h"
+#include "testing/qt_pool_under_tsan.h"
+#include "testing/simulator_process.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under load, one 152-byte allocation made inside QtCore (its stack shows no frame of ours) is
@@ -30,7 +33,14 @@ extern "C" __attribute__((visibility("default"))) const char *__lsan_default_sup
 namespace qdr615app::test {
 namespace {
 
-constexpr int kWaitMs = 20000;  // generous: the sanitizers slow the whole chain
+using test_support::PrivateHome;
+using test_support::SimulatorProcess;
+using test_support::process_events_for;
+using test_support::process_events_until;
+using test_support::register_control_module;
+
+
+constexpr std::chrono::milliseconds kWait{20000};  // generous: the sanitizers slow the whole chain
 constexpr const char *kPort = "COM7";
 
 // Pixels of the screen's middle that are neither background, grid nor trace: the words.
@@ -49,7 +59,7 @@ int WordPixels(QWidget *screen) {
 class LinkEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(RegisterControlModule(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
+        ASSERT_TRUE(register_control_module(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
         StartSimulator();
         form_ = std::make_unique<TfrmMain>([](TQdr615Control &site) {
             site.CreateScopeControl(com::Registry::per_user(), axQdr615PersistedState);
@@ -63,20 +73,20 @@ protected:
     }
 
     void StartSimulator() {
-        sim_ = std::make_unique<ChildProcess>(QDR615_SIM_PATH,
+        sim_ = std::make_unique<SimulatorProcess>(QDR615_SIM_PATH,
                                               std::vector<std::string>{"--port", kPort});
-        ASSERT_NE(sim_->FirstLine().find("/dev/"), std::string::npos) << sim_->FirstLine();
+        ASSERT_NE(sim_->first_line().find("/dev/"), std::string::npos) << sim_->first_line();
     }
 
     TQdr615Control &site() { return *form_->axQdr615; }
 
     // Waits until sample frames arrive (more than `after` of them).
     bool FramesMove(std::uint32_t after = 0) {
-        return ProcessEventsUntil([&] { return site().SampleFrames() > after + 1; }, kWaitMs);
+        return process_events_until([&] { return site().SampleFrames() > after + 1; }, kWait);
     }
 
     PrivateHome home_;
-    std::unique_ptr<ChildProcess> sim_;
+    std::unique_ptr<SimulatorProcess> sim_;
     std::unique_ptr<TfrmMain> form_;
 };
 
@@ -86,8 +96,8 @@ TEST_F(LinkEndToEnd, KilledScopeIsSaidAndItsReturnIsPickedUpWithoutAClick) {
     ASSERT_TRUE(FramesMove());
     EXPECT_EQ(WordPixels(site().ControlWindow()), 0) << "words on a live screen";
 
-    sim_->Stop(SIGKILL);  // as an adapter is pulled: no clean-up
-    ASSERT_TRUE(ProcessEventsUntil([&] { return form_->WaitingForPort(); }, kWaitMs));
+    sim_->stop(SIGKILL);  // as an adapter is pulled: no clean-up
+    ASSERT_TRUE(process_events_until([&] { return form_->WaitingForPort(); }, kWait));
     EXPECT_FALSE(form_->pnlControls->isEnabled());
     EXPECT_TRUE(form_->pnlSettings->isEnabled());
     EXPECT_TRUE(form_->itConnect->isEnabled());
@@ -95,13 +105,13 @@ TEST_F(LinkEndToEnd, KilledScopeIsSaidAndItsReturnIsPickedUpWithoutAClick) {
     EXPECT_EQ(site().StatusText(), u"Waiting for COM7 to come back");
     EXPECT_GT(WordPixels(site().ControlWindow()), 200) << "no words on the screen";
     // The dead simulator's link is not followed to another port meanwhile.
-    ProcessEventsUntil([] { return false; }, 700);
+    process_events_for(std::chrono::milliseconds(700));
     EXPECT_TRUE(form_->WaitingForPort());
 
     StartSimulator();
     QElapsedTimer back;
     back.start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !form_->WaitingForPort(); }, kWaitMs));
+    ASSERT_TRUE(process_events_until([&] { return !form_->WaitingForPort(); }, kWait));
     const std::uint32_t frames = site().SampleFrames();
     ASSERT_TRUE(FramesMove(frames)) << "traces do not move again";
     std::cout << "[ figure ] reconnected and frames moving " << back.elapsed()
@@ -116,13 +126,13 @@ TEST_F(LinkEndToEnd, KilledScopeIsSaidAndItsReturnIsPickedUpWithoutAClick) {
 TEST_F(LinkEndToEnd, DisconnectDuringTheWaitStopsIt) {
     form_->itConnect->trigger();
     ASSERT_TRUE(FramesMove());
-    sim_->Stop(SIGKILL);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return form_->WaitingForPort(); }, kWaitMs));
+    sim_->stop(SIGKILL);
+    ASSERT_TRUE(process_events_until([&] { return form_->WaitingForPort(); }, kWait));
     form_->itDisconnect->trigger();
     EXPECT_FALSE(form_->WaitingForPort());
 
     StartSimulator();
-    ProcessEventsUntil([] { return false; }, 1500);  // several tries' worth
+    process_events_for(std::chrono::milliseconds(1500));  // several tries' worth
     EXPECT_FALSE(form_->pnlControls->isEnabled());
     EXPECT_NE(site().LinkState(), LinkStateValue::Connected);
     EXPECT_EQ(site().StatusText(), u"");
@@ -131,13 +141,13 @@ TEST_F(LinkEndToEnd, DisconnectDuringTheWaitStopsIt) {
 TEST_F(LinkEndToEnd, AScopeThatStopsSendingIsSaidUntilItSendsAgain) {
     form_->itConnect->trigger();
     ASSERT_TRUE(FramesMove());  // run mode at 1 ms/div: the limit is about 2.3 s
-    sim_->Signal(SIGSTOP);
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return site().StatusText().starts_with(u"No signal from the scope"); }, kWaitMs));
+    sim_->signal(SIGSTOP);
+    ASSERT_TRUE(process_events_until(
+        [&] { return site().StatusText().starts_with(u"No signal from the scope"); }, kWait));
     EXPECT_GT(WordPixels(site().ControlWindow()), 200);
     EXPECT_EQ(site().LinkState(), LinkStateValue::Connected);
-    sim_->Signal(SIGCONT);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return site().StatusText().empty(); }, kWaitMs));
+    sim_->signal(SIGCONT);
+    ASSERT_TRUE(process_events_until([&] { return site().StatusText().empty(); }, kWait));
 }
 
 }  // namespace

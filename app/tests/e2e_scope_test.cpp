@@ -9,15 +9,26 @@
 
 #include "ScopeForm.h"
 #include "ScopeLabels.h"
-#include "qt_test_env.h"
-#include "activex/qt_pool_under_tsan.h"
-#include "scope_process.h"
+#include "testing/control_registration.h"
+#include "testing/file_text.h"
+#include "testing/private_home.h"
+#include "testing/qt_application.h"
+#include "testing/qt_events.h"
+#include "testing/qt_pool_under_tsan.h"
+#include "testing/simulator_process.h"
 
 namespace qdr615app::test {
 namespace {
 
+using test_support::PrivateHome;
+using test_support::SimulatorProcess;
+using test_support::process_events_until;
+using test_support::read_text;
+using test_support::register_control_module;
+
+
 // Under the sanitizers the whole chain is many times slower: waits are generous.
-constexpr int kWaitMs = 20000;
+constexpr std::chrono::milliseconds kWait{20000};
 
 // Lines of the simulator's log that hold `kind` ("recv", "sent") and end with `name`.
 int CountFrames(const std::string &log, const std::string &kind, const std::string &name) {
@@ -63,12 +74,12 @@ void PickItem(vcl::TComboBox *box, int index) {
 class ScopeEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(RegisterControlModule(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
-        link_ = home_.root() + "/scope";
-        log_ = home_.root() + "/sim.log";
-        sim_ = std::make_unique<ChildProcess>(
+        ASSERT_TRUE(register_control_module(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
+        link_ = home_.root().string() + "/scope";
+        log_ = home_.root().string() + "/sim.log";
+        sim_ = std::make_unique<SimulatorProcess>(
             QDR615_SIM_PATH, std::vector<std::string>{"--link", link_, "--log", log_});
-        ASSERT_NE(sim_->FirstLine().find("/dev/"), std::string::npos) << sim_->FirstLine();
+        ASSERT_NE(sim_->first_line().find("/dev/"), std::string::npos) << sim_->first_line();
 
         form_ = std::make_unique<TfrmMain>([](TQdr615Control &site) {
             site.CreateScopeControl(com::Registry::per_user(), axQdr615PersistedState);
@@ -89,7 +100,7 @@ protected:
     PrivateHome home_;
     std::string link_;
     std::string log_;
-    std::unique_ptr<ChildProcess> sim_;
+    std::unique_ptr<SimulatorProcess> sim_;
     std::unique_ptr<TfrmMain> form_;
 };
 
@@ -104,15 +115,15 @@ TEST_F(ScopeEndToEnd, ConnectDrawsBothTraces) {
     ASSERT_TRUE(form_->pnlControls->isEnabled()) << "connect failed";
     EXPECT_FALSE(form_->cboPort->isEnabled());
     // Sample frames keep arriving, and both traces are on the screen.
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return CountFrames(ReadFile(log_), "sent", "1543 bytes") >= 2; }, kWaitMs));
+    ASSERT_TRUE(process_events_until(
+        [&] { return CountFrames(read_text(log_), "sent", "1543 bytes") >= 2; }, kWait));
     TraceColours traces;
-    ASSERT_TRUE(ProcessEventsUntil(
+    ASSERT_TRUE(process_events_until(
         [&] {
             traces = CountTraceColours(site->ControlWindow());
             return traces.green > 100 && traces.red > 100;
         },
-        kWaitMs))
+        kWait))
         << "green " << traces.green << ", red " << traces.red;
 
     form_->itDisconnect->trigger();
@@ -126,8 +137,8 @@ TEST_F(ScopeEndToEnd, EachControlReachesTheScopeAndItsEchoUpdatesTheWindow) {
     TfrmMain &f = *form_;
     TQdr615Control &ax = *f.axQdr615;
     // The settings the scope reported on connecting are shown before anything is moved.
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return f.lblTimebaseValue->Caption() == TimebaseLabel(ax.Timebase()); }, kWaitMs));
+    ASSERT_TRUE(process_events_until(
+        [&] { return f.lblTimebaseValue->Caption() == TimebaseLabel(ax.Timebase()); }, kWait));
 
     using QA = QAbstractSlider;
     struct Case {
@@ -224,12 +235,12 @@ TEST_F(ScopeEndToEnd, EachControlReachesTheScopeAndItsEchoUpdatesTheWindow) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const int before = CountFrames(ReadFile(log_), "recv", c.command);
+        const int before = CountFrames(read_text(log_), "recv", c.command);
         c.act();
-        EXPECT_TRUE(ProcessEventsUntil(
-            [&] { return CountFrames(ReadFile(log_), "recv", c.command) > before; }, kWaitMs))
+        EXPECT_TRUE(process_events_until(
+            [&] { return CountFrames(read_text(log_), "recv", c.command) > before; }, kWait))
             << "the scope did not receive " << c.command;
-        EXPECT_TRUE(ProcessEventsUntil(c.shown, kWaitMs))
+        EXPECT_TRUE(process_events_until(c.shown, kWait))
             << "the echo was not shown; timebase " << ax.Timebase() << " (" << timebase
             << " before), volts/div 2 " << ax.VDivCh2() << " (" << vdiv2 << "), y-pos 1 "
             << int(ax.YPosCh1()) << " (" << int(ypos1) << "), level " << int(ax.TriggerLevel())

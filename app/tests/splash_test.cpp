@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "SplashForm.h"
-#include "qt_test_env.h"
+#include "testing/qt_application.h"
 
 namespace qdr615app::test {
 namespace {

@@ -10,16 +10,19 @@
 #include "MessageBox.h"
 #include "Startup.h"
 #include "StartupFailure.h"
-#include "qt_test_env.h"
-#include "scope_process.h"
+#include "testing/private_home.h"
+#include "testing/qt_application.h"
 
 namespace qdr615app::test {
 namespace {
 
+using test_support::PrivateHome;
+
+
 TEST(StartupFailure, TheMessageBoxNamesTheCauseAndTheRemedy) {
     PrivateHome home;
-    const std::string registry = home.root() + "/classes";
-    const std::string missingModule = home.root() + "/moved/Qdr615Control.so";
+    const std::string registry = home.root().string() + "/classes";
+    const std::string missingModule = home.root().string() + "/moved/Qdr615Control.so";
     struct Case {
         const char *name;
         std::string registryText;

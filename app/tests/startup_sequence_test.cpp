@@ -11,8 +11,8 @@
 #include "SplashForm.h"
 #include "Startup.h"
 #include "fake_scope_control.h"
-#include "activex/qt_pool_under_tsan.h"
-#include "qt_test_env.h"
+#include "testing/qt_application.h"
+#include "testing/qt_pool_under_tsan.h"
 
 namespace qdr615app::test {
 namespace {

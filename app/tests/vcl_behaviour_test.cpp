@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "qt_test_env.h"
 #include "vcl/check_box.h"
 #include "vcl/combo_box.h"
 #include "vcl/label.h"
@@ -13,6 +12,7 @@
 #include "vcl/radio_group.h"
 #include "vcl/scroll_bar.h"
 #include "vcl/speed_button.h"
+#include "testing/qt_application.h"
 
 namespace vcl {
 namespace {

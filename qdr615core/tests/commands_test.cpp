@@ -3,31 +3,27 @@
 
 #include <cstring>
 #include <functional>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "command_frame.h"
-#include "core_test_support.h"
 #include "debug_trace.h"
 #include "handle_table.h"
 #include "protocol.h"
 #include "qdr615core.h"
 #include "serial_link.h"
+#include "testing/private_home.h"
+#include "testing/pty_scope_peer.h"
+#include "testing/scope_frames.h"
 
 namespace {
 
-using core_test::bytes;
+using bytes = test_support::Bytes;
 
-// A frame with its checksum worked out independently of the library.
-bytes frame(uint8_t code, uint8_t p1 = 0, uint8_t p2 = 0) {
-    const uint8_t sum = static_cast<uint8_t>(0x0F + code + p1 + p2);
-    return {0x0F, code, p1, p2, static_cast<uint8_t>(-sum), 0x04};
-}
-
-bytes join(std::initializer_list<bytes> parts) {
-    bytes all;
-    for (const bytes &p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
+// Frames with their checksums worked out independently of the library.
+using test_support::command_bytes;
+using test_support::concat;
 
 const bytes kBeep = {0x0F, 0x02, 0x00, 0x00, 0xEF, 0x04};
 
@@ -50,7 +46,7 @@ protected:
         std::filesystem::remove(home.trace_file());
         call(device.port);
         qdr615_cmd_beep(marker_port);
-        EXPECT_EQ(scope.receive(frames.size() + kBeep.size()), join({frames, kBeep}));
+        EXPECT_EQ(scope.receive(frames.size() + kBeep.size()), concat({frames, kBeep}));
         std::vector<std::string> lines;
         for (const std::string &name : names)
             lines.push_back("SENT - " + name);
@@ -58,8 +54,8 @@ protected:
         EXPECT_EQ(home.trace_lines(), lines);
     }
 
-    core_test::isolated_home home;
-    core_test::pty_scope scope;
+    test_support::PrivateHome home;
+    test_support::PtyScopePeer scope{test_support::PtyScopePeer::PortEnd::kept};
     scope_device device{};
 };
 
@@ -74,8 +70,8 @@ TEST_F(Commands, EachExportSendsItsFrameOrNothing) {
     using P = qdr615_handle;
     const command_case cases[] = {
         {"beep", [](P p) { qdr615_cmd_beep(p); }, kBeep, {"TX_COMMAND_BEEP"}},
-        {"keybeep", [](P p) { qdr615_cmd_keybeep(p); }, frame(0x03), {"TX_COMMAND_KEYBEEP"}},
-        {"reset", [](P p) { qdr615_cmd_reset(p); }, frame(0x00), {"TX_COMMAND_RESET"}},
+        {"keybeep", [](P p) { qdr615_cmd_keybeep(p); }, command_bytes(0x03), {"TX_COMMAND_KEYBEEP"}},
+        {"reset", [](P p) { qdr615_cmd_reset(p); }, command_bytes(0x00), {"TX_COMMAND_RESET"}},
         {"req settings",
          [](P p) { qdr615_cmd_req_settings(p); },
          {0x0F, 0x2F, 0x00, 0x00, 0xC2, 0x04},
@@ -85,42 +81,42 @@ TEST_F(Commands, EachExportSendsItsFrameOrNothing) {
          [](P p) { qdr615_cmd_hold(p, 1); },
          {0x0F, 0x18, 0x00, 0x00, 0xD9, 0x04},
          {"TX_COMMAND_HOLD_ON"}},
-        {"hold 0", [](P p) { qdr615_cmd_hold(p, 0); }, frame(0x19), {"TX_COMMAND_HOLD_OFF"}},
+        {"hold 0", [](P p) { qdr615_cmd_hold(p, 0); }, command_bytes(0x19), {"TX_COMMAND_HOLD_OFF"}},
         {"hold 2", [](P p) { qdr615_cmd_hold(p, 2); }, {}, {}},
         {"hold -1", [](P p) { qdr615_cmd_hold(p, -1); }, {}, {}},
 
         {"autorange 1",
          [](P p) { qdr615_cmd_autorange(p, 1); },
-         frame(0x16),
+         command_bytes(0x16),
          {"TX_COMMAND_AUTORANGE_ON"}},
         {"autorange 0",
          [](P p) { qdr615_cmd_autorange(p, 0); },
-         frame(0x17),
+         command_bytes(0x17),
          {"TX_COMMAND_AUTORANGE_OFF"}},
         {"autorange 2", [](P p) { qdr615_cmd_autorange(p, 2); }, {}, {}},
 
         {"channel mode 1",
          [](P p) { qdr615_cmd_channel_mode(p, 1); },
-         frame(0x05),
+         command_bytes(0x05),
          {"TX_COMMAND_ONLY_CH1"}},
         {"channel mode 2",
          [](P p) { qdr615_cmd_channel_mode(p, 2); },
-         frame(0x06),
+         command_bytes(0x06),
          {"TX_COMMAND_ONLY_CH2"}},
         {"channel mode 3",
          [](P p) { qdr615_cmd_channel_mode(p, 3); },
-         frame(0x07),
+         command_bytes(0x07),
          {"TX_COMMAND_DUAL_CH"}},
         {"channel mode 0", [](P p) { qdr615_cmd_channel_mode(p, 0); }, {}, {}},
         {"channel mode 4", [](P p) { qdr615_cmd_channel_mode(p, 4); }, {}, {}},
 
         {"edge 1",
          [](P p) { qdr615_cmd_trigger_edge(p, 1); },
-         frame(0x1D),
+         command_bytes(0x1D),
          {"TX_COMMAND_RISING_TRIG_SLOPE"}},
         {"edge 2",
          [](P p) { qdr615_cmd_trigger_edge(p, 2); },
-         frame(0x1E),
+         command_bytes(0x1E),
          {"TX_COMMAND_FALLING_TRIG_SLOPE"}},
         {"edge 0", [](P p) { qdr615_cmd_trigger_edge(p, 0); }, {}, {}},
         {"edge 3", [](P p) { qdr615_cmd_trigger_edge(p, 3); }, {}, {}},
@@ -131,24 +127,24 @@ TEST_F(Commands, EachExportSendsItsFrameOrNothing) {
          {"TX_COMMAND_WRITE_TRIG_LIMITS"}},
         {"limits 300 -1",
          [](P p) { qdr615_cmd_trigger_limits(p, 300, -1); },
-         frame(0x2E, 0x2C, 0xFF),
+         command_bytes(0x2E, 0x2C, 0xFF),
          {"TX_COMMAND_WRITE_TRIG_LIMITS"}},
 
         {"trigger mode 0",
          [](P p) { qdr615_cmd_trigger_mode(p, 0); },
-         frame(0x1F),
+         command_bytes(0x1F),
          {"TX_COMMAND_NORMAL_TRIGGER_MODE"}},
         {"trigger mode 1",
          [](P p) { qdr615_cmd_trigger_mode(p, 1); },
-         frame(0x20),
+         command_bytes(0x20),
          {"TX_COMMAND_RUN_TRIGGER_MODE"}},
         {"trigger mode 2",
          [](P p) { qdr615_cmd_trigger_mode(p, 2); },
-         frame(0x21),
+         command_bytes(0x21),
          {"TX_COMMAND_ONCE_TRIGGER_MODE"}},
         {"trigger mode 3",
          [](P p) { qdr615_cmd_trigger_mode(p, 3); },
-         frame(0x22),
+         command_bytes(0x22),
          {"TX_COMMAND_ROLL_TRIGGER_MODE"}},
         {"trigger mode 4", [](P p) { qdr615_cmd_trigger_mode(p, 4); }, {}, {}},
         {"trigger mode -1",
@@ -158,38 +154,38 @@ TEST_F(Commands, EachExportSendsItsFrameOrNothing) {
 
         {"trigger chan 1",
          [](P p) { qdr615_cmd_trigger_chan(p, 1); },
-         frame(0x1B),
+         command_bytes(0x1B),
          {"TX_COMMAND_TRIG_ON_CH1"}},
         {"trigger chan 2",
          [](P p) { qdr615_cmd_trigger_chan(p, 2); },
-         frame(0x1C),
+         command_bytes(0x1C),
          {"TX_COMMAND_TRIG_ON_CH2"}},
         {"trigger chan 3",
          [](P p) { qdr615_cmd_trigger_chan(p, 3); },
-         frame(0x1B),
+         command_bytes(0x1B),
          {"TX_COMMAND_TRIG_ON_CH1"}},
         {"trigger chan 6",
          [](P p) { qdr615_cmd_trigger_chan(p, 6); },
-         frame(0x1C),
+         command_bytes(0x1C),
          {"TX_COMMAND_TRIG_ON_CH2"}},
         {"trigger chan 4", [](P p) { qdr615_cmd_trigger_chan(p, 4); }, {}, {}},
         {"trigger chan 0", [](P p) { qdr615_cmd_trigger_chan(p, 0); }, {}, {}},
 
         {"coupling 1 AC",
          [](P p) { qdr615_cmd_input_coupling(p, 1, 1); },
-         frame(0x08),
+         command_bytes(0x08),
          {"TX_COMMAND_AC_CH1"}},
         {"coupling 1 DC",
          [](P p) { qdr615_cmd_input_coupling(p, 1, 2); },
-         frame(0x09),
+         command_bytes(0x09),
          {"TX_COMMAND_DC_CH1"}},
         {"coupling 2 AC",
          [](P p) { qdr615_cmd_input_coupling(p, 2, 1); },
-         frame(0x0F),
+         command_bytes(0x0F),
          {"TX_COMMAND_AC_CH2"}},
         {"coupling 2 DC",
          [](P p) { qdr615_cmd_input_coupling(p, 2, 2); },
-         frame(0x10),
+         command_bytes(0x10),
          {"TX_COMMAND_DC_CH2"}},
         {"coupling 1 3", [](P p) { qdr615_cmd_input_coupling(p, 1, 3); }, {}, {}},
         {"coupling 3 1", [](P p) { qdr615_cmd_input_coupling(p, 3, 1); }, {}, {}},
@@ -197,30 +193,30 @@ TEST_F(Commands, EachExportSendsItsFrameOrNothing) {
 
         {"probe 1 x1",
          [](P p) { qdr615_cmd_probe_mode(p, 1, 1); },
-         frame(0x0D),
+         command_bytes(0x0D),
          {"TX_COMMAND_PROBE_X1_CH1"}},
         {"probe 1 x10",
          [](P p) { qdr615_cmd_probe_mode(p, 1, 10); },
-         frame(0x0E),
+         command_bytes(0x0E),
          {"TX_COMMAND_PROBE_X10_CH1"}},
         {"probe 2 x1",
          [](P p) { qdr615_cmd_probe_mode(p, 2, 1); },
-         frame(0x14),
+         command_bytes(0x14),
          {"TX_COMMAND_PROBE_X1_CH2"}},
         {"probe 2 x10",
          [](P p) { qdr615_cmd_probe_mode(p, 2, 10); },
-         frame(0x15),
+         command_bytes(0x15),
          {"TX_COMMAND_PROBE_X10_CH2"}},
         {"probe 1 x2", [](P p) { qdr615_cmd_probe_mode(p, 1, 2); }, {}, {}},
         {"probe 3 x10", [](P p) { qdr615_cmd_probe_mode(p, 3, 10); }, {}, {}},
 
         {"y pos 1 300",
          [](P p) { qdr615_cmd_y_pos(p, 1, 300); },
-         frame(0x26, 44),
+         command_bytes(0x26, 44),
          {"TX_COMMAND_SET_YPOS_CH1"}},
         {"y pos 2 7",
          [](P p) { qdr615_cmd_y_pos(p, 2, 7); },
-         frame(0x27, 7),
+         command_bytes(0x27, 7),
          {"TX_COMMAND_SET_YPOS_CH2"}},
         {"y pos 3 7", [](P p) { qdr615_cmd_y_pos(p, 3, 7); }, {}, {}},
 
@@ -230,11 +226,11 @@ TEST_F(Commands, EachExportSendsItsFrameOrNothing) {
          {"TX_COMMAND_SET_VOLT_DIV_CH1", "TX_COMMAND_SET_VOLT_DIV_CH2"}},
         {"volt div 1 5",
          [](P p) { qdr615_cmd_volt_div(p, 1, 5); },
-         frame(0x24, 5),
+         command_bytes(0x24, 5),
          {"TX_COMMAND_SET_VOLT_DIV_CH1"}},
         {"volt div 2 261",
          [](P p) { qdr615_cmd_volt_div(p, 2, 261); },
-         frame(0x25, 5),
+         command_bytes(0x25, 5),
          {"TX_COMMAND_SET_VOLT_DIV_CH2"}},
         {"volt div 0 5", [](P p) { qdr615_cmd_volt_div(p, 0, 5); }, {}, {}},
         {"volt div 4 5", [](P p) { qdr615_cmd_volt_div(p, 4, 5); }, {}, {}},
@@ -245,37 +241,37 @@ TEST_F(Commands, EachExportSendsItsFrameOrNothing) {
          {"TX_COMMAND_SET_TIMEBASE"}},
         {"timebase 266",
          [](P p) { qdr615_cmd_timebase(p, 266); },
-         frame(0x23, 0x0A),
+         command_bytes(0x23, 0x0A),
          {"TX_COMMAND_SET_TIMEBASE"}},
 
-        {"gnd 1 on", [](P p) { qdr615_cmd_gnd(p, 1, 1); }, frame(0x0A), {"TX_COMMAND_REF_GND_CH1"}},
+        {"gnd 1 on", [](P p) { qdr615_cmd_gnd(p, 1, 1); }, command_bytes(0x0A), {"TX_COMMAND_REF_GND_CH1"}},
         {"gnd 1 off",
          [](P p) { qdr615_cmd_gnd(p, 1, 0); },
-         frame(0x0B),
+         command_bytes(0x0B),
          {"TX_COMMAND_CLEAR_GND_CH1"}},
-        {"gnd 2 on", [](P p) { qdr615_cmd_gnd(p, 2, 1); }, frame(0x11), {"TX_COMMAND_REF_GND_CH2"}},
+        {"gnd 2 on", [](P p) { qdr615_cmd_gnd(p, 2, 1); }, command_bytes(0x11), {"TX_COMMAND_REF_GND_CH2"}},
         {"gnd 2 0",
          [](P p) { qdr615_cmd_gnd(p, 2, 0); },
-         frame(0x12),
+         command_bytes(0x12),
          {"TX_COMMAND_CLEAR_GND_CH2"}},
         {"gnd 2 2",
          [](P p) { qdr615_cmd_gnd(p, 2, 2); },
-         frame(0x12),
+         command_bytes(0x12),
          {"TX_COMMAND_CLEAR_GND_CH2"}},
         {"gnd 2 -1",
          [](P p) { qdr615_cmd_gnd(p, 2, -1); },
-         frame(0x12),
+         command_bytes(0x12),
          {"TX_COMMAND_CLEAR_GND_CH2"}},
         {"gnd 0 1", [](P p) { qdr615_cmd_gnd(p, 0, 1); }, {}, {}},
         {"gnd 3 0", [](P p) { qdr615_cmd_gnd(p, 3, 0); }, {}, {}},
 
         {"level 128",
          [](P p) { qdr615_cmd_trigger_level(p, 128); },
-         frame(0x28, 0x80),
+         command_bytes(0x28, 0x80),
          {"TX_COMMAND_SET_TRIG_LEVEL"}},
         {"level -1",
          [](P p) { qdr615_cmd_trigger_level(p, -1); },
-         frame(0x28, 0xFF),
+         command_bytes(0x28, 0xFF),
          {"TX_COMMAND_SET_TRIG_LEVEL"}},
     };
     for (const command_case &c : cases) {
@@ -300,7 +296,7 @@ TEST_F(Commands, StaleOrForeignHandlesReachNoOpenPort) {
 
     // A second scope opened now; after disconnect its port takes the freed
     // descriptor number.
-    core_test::pty_scope second;
+    test_support::PtyScopePeer second{test_support::PtyScopePeer::PortEnd::kept};
     ASSERT_TRUE(second.ok());
     ASSERT_EQ(qdr615_disconnect(&device), 1);
     ASSERT_EQ(qdr615_connect(&device, second.path().c_str(), nullptr), 1);

@@ -1,12 +1,17 @@
 // The debug trace file: where it lives, how it is made, and whole lines.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <map>
 #include <mutex>
+#include <fstream>
+#include <filesystem>
 
-#include "core_test_support.h"
 #include "debug_trace.h"
+#include "testing/private_home.h"
+#include "testing/waiting.h"
 
 namespace {
 
@@ -16,10 +21,10 @@ mode_t permissions(const std::string &path) {
 }
 
 TEST(DebugTrace, MakesAPrivateFolderAndFileAndAppendsLines) {
-    core_test::isolated_home home;
+    test_support::PrivateHome home;
     debug_trace(kTraceSent, "TX_COMMAND_BEEP");
     debug_trace(kTraceReceived, "TX_COMMAND_SET_TIMEBASE");
-    EXPECT_EQ(permissions(home.state() + "/qdr615"), 0700u);
+    EXPECT_EQ(permissions(home.state().string() + "/qdr615"), 0700u);
     EXPECT_EQ(permissions(home.trace_file()), 0600u);
     std::ifstream in(home.trace_file(), std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), {});
@@ -27,8 +32,8 @@ TEST(DebugTrace, MakesAPrivateFolderAndFileAndAppendsLines) {
 }
 
 TEST(DebugTrace, FindsItsFolderFromTheEnvironment) {
-    core_test::isolated_home home;
-    const std::string user_home = home.root() + "/user";
+    test_support::PrivateHome home;
+    const std::string user_home = home.root().string() + "/user";
     std::filesystem::create_directories(user_home);
     setenv("HOME", user_home.c_str(), 1);
     struct place_case {
@@ -63,9 +68,9 @@ TEST(DebugTrace, FindsItsFolderFromTheEnvironment) {
 }
 
 TEST(DebugTrace, NeverWritesThroughALinkOrFailsLoudly) {
-    core_test::isolated_home home;
-    std::filesystem::create_directories(home.state() + "/qdr615");
-    const std::string victim = home.root() + "/victim";
+    test_support::PrivateHome home;
+    std::filesystem::create_directories(home.state().string() + "/qdr615");
+    const std::string victim = home.root().string() + "/victim";
     std::ofstream(victim) << "untouched";
     std::filesystem::create_symlink(victim, home.trace_file());
     debug_trace(kTraceSent, "TX_COMMAND_BEEP");
@@ -74,7 +79,7 @@ TEST(DebugTrace, NeverWritesThroughALinkOrFailsLoudly) {
     EXPECT_EQ(content, "untouched");
 
     // A state folder that cannot hold the trace: nothing is written, no crash.
-    const std::string blocked = home.root() + "/blocked";
+    const std::string blocked = home.root().string() + "/blocked";
     std::ofstream(blocked) << "a file, not a folder";
     setenv("XDG_STATE_HOME", blocked.c_str(), 1);
     debug_trace(kTraceSent, "TX_COMMAND_BEEP");
@@ -82,7 +87,7 @@ TEST(DebugTrace, NeverWritesThroughALinkOrFailsLoudly) {
 }
 
 TEST(DebugTrace, LinesOfTwoThreadsStayWhole) {
-    core_test::isolated_home home;
+    test_support::PrivateHome home;
     constexpr int kLines = 2000;
     const char *names[] = {"TX_COMMAND_SET_VOLT_DIV_CH1", "TX_COMMAND_SET_TRIG_LEVEL"};
     auto writer = [&](int which) {
@@ -104,13 +109,13 @@ TEST(DebugTrace, LinesOfTwoThreadsStayWhole) {
 }
 
 TEST(DebugTrace, AFifoInPlaceOfTheFileNeitherBlocksNorIsWritten) {
-    core_test::isolated_home home;
-    std::filesystem::create_directories(home.state() + "/qdr615");
+    test_support::PrivateHome home;
+    std::filesystem::create_directories(home.state().string() + "/qdr615");
     ASSERT_EQ(mkfifo(home.trace_file().c_str(), 0600), 0);
     // Nobody reads the FIFO: opening it for writing must not wait for one.
     // (A call that hangs is freed by a reader that stays until it returned.)
     int rescuer = -1;
-    EXPECT_TRUE(core_test::returns_within(
+    EXPECT_TRUE(test_support::returns_within(
         std::chrono::seconds(5), [] { debug_trace(kTraceSent, "TX_COMMAND_BEEP"); },
         [&] {
             if (rescuer < 0)
@@ -129,10 +134,10 @@ TEST(DebugTrace, AFifoInPlaceOfTheFileNeitherBlocksNorIsWritten) {
 }
 
 TEST(DebugTrace, PastItsLimitTheFileStartsAnewKeepingOnePrevious) {
-    core_test::isolated_home home;
+    test_support::PrivateHome home;
     const std::string line = "SENT - TX_COMMAND_BEEP\n";
     constexpr uint64_t kLimit = 10 * 23;  // ten lines of 23 bytes
-    const std::string previous = home.trace_file() + ".1";
+    const std::string previous = home.trace_file().string() + ".1";
     for (int i = 0; i < 10; ++i)
         debug_trace_limited(kTraceSent, "TX_COMMAND_BEEP", kLimit);
     EXPECT_EQ(std::filesystem::file_size(home.trace_file()), kLimit);
@@ -150,7 +155,7 @@ TEST(DebugTrace, PastItsLimitTheFileStartsAnewKeepingOnePrevious) {
     EXPECT_EQ(std::filesystem::file_size(previous), kLimit);
     size_t files = 0;
     for ([[maybe_unused]] const auto &entry :
-         std::filesystem::directory_iterator(home.state() + "/qdr615"))
+         std::filesystem::directory_iterator(home.state().string() + "/qdr615"))
         ++files;
     EXPECT_EQ(files, 2u);
     EXPECT_EQ(permissions(home.trace_file()), 0600u);

@@ -5,8 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "rx_test_env.h"
 #include "rx_test_record.h"
+#include "testing/private_home.h"
+#include "testing/scope_frames.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ const EchoCase kEchoes[] = {
 class DecodeEcho : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(home_.ok()); }
-    rx_test::TempXdgHome home_;
+    test_support::PrivateHome home_;
 };
 
 TEST_F(DecodeEcho, EveryCodeChangesOnlyItsSettingAndIsTracedAndNotified) {
@@ -121,7 +122,7 @@ TEST_F(DecodeEcho, EveryCodeChangesOnlyItsSettingAndIsTracedAndNotified) {
             if (echo.change)
                 echo.change(expected);
 
-            record.feed(rx_test::echo_frame(echo.code, kValue));
+            record.feed(test_support::command_bytes(echo.code, kValue));
 
             EXPECT_TRUE(rx_test::same_mirror(record.device(), expected));
             ASSERT_EQ(record.notifications().size(), 1u);

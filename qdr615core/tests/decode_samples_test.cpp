@@ -38,7 +38,7 @@ TEST(DecodeSamples, ChannelFlagsSelectTripletsAndTheOffChannelKeepsItsTrace) {
         fill_previous(d);
         const scope_device before = d;
 
-        record.feed(rx_test::sample_frame(c.flags));
+        record.feed(test_support::sample_frame(c.flags));
 
         ASSERT_EQ(record.notifications().size(), 1u);
         EXPECT_EQ(record.notifications()[0].message, WM_SCOPE_SAMPLES);
@@ -60,7 +60,7 @@ TEST(DecodeSamples, ChannelFlagsSelectTripletsAndTheOffChannelKeepsItsTrace) {
             }
             uint8_t low = 255, high = 0;
             for (int i = 0; i < 256; ++i) {
-                const auto t = rx_test::default_triplet(ch + 1, i);
+                const auto t = test_support::distinct_triplet(ch + 1, i);
                 ASSERT_EQ(now.samples[i], t[0]) << "sample " << i;
                 low = std::min(low, t[1]);
                 high = std::max(high, t[2]);
@@ -81,7 +81,7 @@ TEST(DecodeSamples, MinAndMaxPerChannel) {
                 static_cast<uint8_t>(40 + i * 160 / 255)};
     };
     TestRecord record;
-    record.feed(rx_test::sample_frame(0x0C, triplet));
+    record.feed(test_support::sample_frame(0x0C, triplet));
     const scope_device &d = record.device();
     EXPECT_EQ(d.channel[0].trace_min, 30);
     EXPECT_EQ(d.channel[0].trace_max, 200);

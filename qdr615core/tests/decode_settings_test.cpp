@@ -7,7 +7,7 @@
 
 namespace {
 
-using rx_test::Bytes;
+using test_support::Bytes;
 using rx_test::TestRecord;
 
 // Decodes one settings frame into a fresh record through the stream.
@@ -21,7 +21,7 @@ void decode(TestRecord &record, const Bytes &frame) {
 
 TEST(DecodeSettings, ValueBytesLandInTheirFieldsAndOthersAreIgnored) {
     // Uninterpreted bytes all set, so that reading one of them shows.
-    Bytes frame = rx_test::settings_frame({{3, 0x13},
+    Bytes frame = test_support::settings_frame({{3, 0x13},
                                            {4, 0x24},
                                            {9, 0xC8},
                                            {12, 0x35},
@@ -66,7 +66,7 @@ TEST(DecodeSettings, ChannelFlagsOfByte10) {
     for (const Case &c : cases) {
         SCOPED_TRACE("byte 10 = " + std::to_string(c.byte));
         TestRecord record;
-        decode(record, rx_test::settings_frame({{10, c.byte}}));
+        decode(record, test_support::settings_frame({{10, c.byte}}));
         const scope_device &d = record.device();
         EXPECT_EQ(d.channel[0].probe, c.probe1);
         EXPECT_EQ(d.channel[1].probe, c.probe2);
@@ -90,7 +90,7 @@ TEST(DecodeSettings, InputFlagsOfBytes5And7) {
             SCOPED_TRACE("channel " + std::to_string(channel + 1) +
                          " flags = " + std::to_string(c.byte));
             TestRecord record;
-            decode(record, rx_test::settings_frame({{channel == 0 ? 5u : 7u, c.byte}}));
+            decode(record, test_support::settings_frame({{channel == 0 ? 5u : 7u, c.byte}}));
             const channel_state &mine = record.device().channel[channel];
             const channel_state &other = record.device().channel[1 - channel];
             EXPECT_EQ(mine.coupling, c.coupling);
@@ -113,7 +113,7 @@ TEST(DecodeSettings, TriggerFlagsOfByte21) {
     for (const Case &c : cases) {
         SCOPED_TRACE("byte 21 = " + std::to_string(c.byte));
         TestRecord record;
-        decode(record, rx_test::settings_frame({{21, c.byte}}));
+        decode(record, test_support::settings_frame({{21, c.byte}}));
         EXPECT_EQ(record.device().trigger_edge, c.edge);
         EXPECT_EQ(record.device().trigger_bit4, c.bit4);
         EXPECT_EQ(record.device().trigger_channel, c.channel);
@@ -121,7 +121,7 @@ TEST(DecodeSettings, TriggerFlagsOfByte21) {
 }
 
 TEST(DecodeSettings, LeavesAutorangeAndTracesAlone) {
-    Bytes all_set = rx_test::settings_frame();
+    Bytes all_set = test_support::settings_frame();
     std::fill(all_set.begin() + 2, all_set.end(), 0xFF);
     for (int32_t autorange : {0, 1}) {
         SCOPED_TRACE("autorange " + std::to_string(autorange));

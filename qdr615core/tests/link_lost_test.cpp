@@ -8,11 +8,16 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <chrono>
 
-#include "core_test_support.h"
 #include "handle_table.h"
+#include "core_test_support.h"
 #include "qdr615core.h"
 #include "reader_thread.h"
+#include "testing/private_home.h"
+#include "testing/process_counts.h"
+#include "testing/pty_scope_peer.h"
+#include "testing/waiting.h"
 
 namespace {
 
@@ -125,11 +130,11 @@ TEST_F(ReaderOnDescriptor, EachWayOfLosingTheLinkIsToldExactlyOnce) {
 class LinkLostOnPort : public core_test::port_record_test<counting_window> {};
 
 TEST_F(LinkLostOnPort, HangUpIsToldOnceAndTheRecordStaysConnected) {
-    const size_t threads_before = core_test::running_threads();
+    const size_t threads_before = test_support::running_threads();
     ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
-    scope.close_master();  // the adapter is unplugged
+    scope.unplug();  // the adapter is unplugged
     ASSERT_TRUE(
-        core_test::eventually([&] { return core_test::running_threads() == threads_before; }));
+        test_support::eventually([&] { return test_support::running_threads() == threads_before; }));
     EXPECT_EQ(window.count(WM_SCOPE_LINK_LOST), 1u);
     EXPECT_EQ(device.connected, 1);
     EXPECT_EQ(qdr615_disconnect(&device), 1);
@@ -143,7 +148,7 @@ TEST_F(LinkLostOnPort, DisconnectIsNoLostLinkNorIsAnythingAfterIt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));  // reader waiting
         ASSERT_EQ(qdr615_disconnect(&device), 1) << round;
     }
-    scope.close_master();  // gone after disconnect returned: nobody is told
+    scope.unplug();  // gone after disconnect returned: nobody is told
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(window.all().empty());
 }

@@ -1,18 +1,21 @@
 // Port names: COMn through the user's link folder, else the serial device.
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
-#include "core_test_support.h"
 #include "serialport/port_name.h"
+#include "testing/private_home.h"
 
 namespace {
 
 TEST(PortName, ComNamesResolveAndOtherNamesPassUnchanged) {
-    core_test::isolated_home home;
-    const std::string ports = home.config() + "/qdr615/ports";
+    test_support::PrivateHome home;
+    const std::string ports = home.config().string() + "/qdr615/ports";
     std::filesystem::create_directories(ports);
     std::filesystem::create_symlink("/dev/null", ports + "/com3");
-    std::filesystem::create_symlink(home.root() + "/gone", ports + "/com5");  // dangling
+    std::filesystem::create_symlink(home.root().string() + "/gone", ports + "/com5");  // dangling
 
     struct name_case {
         std::string name;
@@ -45,8 +48,8 @@ TEST(PortName, ComNamesResolveAndOtherNamesPassUnchanged) {
 }
 
 TEST(PortName, ASimulatorsLinkCountsOnlyWhileItsLockIsHeld) {
-    core_test::isolated_home home;
-    const std::string ports = home.config() + "/qdr615/ports";
+    test_support::PrivateHome home;
+    const std::string ports = home.config().string() + "/qdr615/ports";
     std::filesystem::create_directories(ports);
     const std::string cfg = home.config();
     // A held lock: an open file description of the lock file with an
@@ -93,7 +96,7 @@ TEST(PortName, ASimulatorsLinkCountsOnlyWhileItsLockIsHeld) {
 }
 
 TEST(PortName, ConfigHomeFollowsTheEnvironment) {
-    core_test::isolated_home home;
+    test_support::PrivateHome home;
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(user_config_home(), home.config());
     setenv("XDG_CONFIG_HOME", "", 1);

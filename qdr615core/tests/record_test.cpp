@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core_test_support.h"
+#include "testing/process_counts.h"
 #include "qdr615core.h"
 #include "stop_event.h"
 
@@ -76,13 +77,13 @@ TEST(Record, InitWithoutAStopEventLeavesTheRecordZero) {
     // Fill the handle table so no stop event can be registered.
     core_test::full_handle_table taken;
     ASSERT_TRUE(taken.took_any());
-    const size_t fds_before = core_test::open_descriptors();
+    const size_t fds_before = test_support::open_descriptors();
     scope_device device;
     std::memset(&device, 0xA5, sizeof device);
     EXPECT_EQ(qdr615_init(&device), 0);
     const scope_device zero{};
     EXPECT_EQ(std::memcmp(&device, &zero, sizeof device), 0);
-    EXPECT_EQ(core_test::open_descriptors(), fds_before);
+    EXPECT_EQ(test_support::open_descriptors(), fds_before);
 }
 
 TEST(StopEvent, IsManualResetAndReportedToTheParser) {

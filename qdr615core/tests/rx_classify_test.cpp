@@ -7,7 +7,7 @@
 
 namespace {
 
-using rx_test::Bytes;
+using test_support::Bytes;
 using rx_test::TestRecord;
 
 void hold(TestRecord &record, const Bytes &bytes) {

@@ -7,14 +7,14 @@
 #include <iterator>
 
 #include "../fuzz/rx_fuzz_check.h"
-#include "rx_test_env.h"
+#include "testing/private_home.h"
 
 namespace {
 
 const std::filesystem::path kCorpus = QDR615_FUZZ_CORPUS;
 
 TEST(RxCorpusReplay, EveryInputKeepsTheStreamInvariants) {
-    rx_test::TempXdgHome home;
+    test_support::PrivateHome home;
     ASSERT_TRUE(home.ok());
     ASSERT_TRUE(std::filesystem::is_directory(kCorpus)) << kCorpus;
     size_t inputs = 0;

@@ -3,8 +3,6 @@
 // notification, relaxed atomic loads (QDR615_LOAD) outside. Run under
 // ThreadSanitizer this shows the two never race.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -14,19 +12,20 @@
 #include <thread>
 
 #include "qdr615core.h"
-#include "rx_test_env.h"
-#include "rx_test_frames.h"
+#include "testing/private_home.h"
+#include "testing/pty_scope_peer.h"
+#include "testing/scope_frames.h"
 
 namespace {
 
-using rx_test::Bytes;
+using test_support::Bytes;
 
 constexpr int kFrames = 120;
 
 // Sample frame k: channel 1 all k, channel 2 all 255 - k, so a handler sees
 // at once whether the record holds one frame or a mix.
 Bytes numbered_frame(int k) {
-    return rx_test::sample_frame(0x0C, [k](int channel, int) -> std::array<uint8_t, 3> {
+    return test_support::sample_frame(0x0C, [k](int channel, int) -> std::array<uint8_t, 3> {
         const auto v = static_cast<uint8_t>(channel == 1 ? k : 255 - k);
         return {v, v, v};
     });
@@ -149,41 +148,28 @@ private:
     std::thread thread_;
 };
 
-bool write_all(int fd, const Bytes &bytes) {
-    size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
-        if (n <= 0)
-            return false;
-        at += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 TEST(RxPtyStream, DisplayThreadReadsWhileFramesStream) {
-    rx_test::TempXdgHome home;
+    test_support::PrivateHome home;
     ASSERT_TRUE(home.ok());
-    int master = -1;
-    int slave = -1;
-    char name[128] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    // Only the record holds the port's end once connected.
+    test_support::PtyScopePeer scope;
+    ASSERT_TRUE(scope.ok());
 
     scope_device device{};
     ASSERT_NE(qdr615_init(&device), 0);
     {
         DisplayWindow window(&device);
-        ASSERT_NE(qdr615_connect(&device, name, &window), 0);
-        close(slave);  // the record holds its own descriptor now
+        ASSERT_NE(qdr615_connect(&device, scope.path().c_str(), &window), 0);
 
         for (int k = 0; k < kFrames; ++k) {
             Bytes burst = numbered_frame(k);
             if (k % 10 == 0) {
-                const Bytes echo = rx_test::echo_frame(35, static_cast<uint8_t>(k));
-                const Bytes settings = rx_test::settings_frame({{9, static_cast<uint8_t>(k)}});
+                const Bytes echo = test_support::command_bytes(35, static_cast<uint8_t>(k));
+                const Bytes settings = test_support::settings_frame({{9, static_cast<uint8_t>(k)}});
                 burst.insert(burst.end(), echo.begin(), echo.end());
                 burst.insert(burst.end(), settings.begin(), settings.end());
             }
-            ASSERT_TRUE(write_all(master, burst));
+            ASSERT_TRUE(scope.send(burst));
         }
         ASSERT_TRUE(window.wait_for_samples(kFrames));
         EXPECT_EQ(qdr615_disconnect(&device), 1);
@@ -195,7 +181,6 @@ TEST(RxPtyStream, DisplayThreadReadsWhileFramesStream) {
     }
     EXPECT_EQ(device.channel[0].samples[255], kFrames - 1);
     EXPECT_NE(qdr615_shutdown(&device), 0);
-    close(master);
 }
 
 }  // namespace

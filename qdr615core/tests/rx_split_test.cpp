@@ -5,25 +5,26 @@
 
 #include <string>
 
-#include "rx_test_env.h"
 #include "rx_test_record.h"
+#include "testing/private_home.h"
+#include "testing/scope_frames.h"
 
 namespace {
 
-using rx_test::Bytes;
+using test_support::Bytes;
 using rx_test::TestRecord;
 
 TEST(RxSplit, EveryCutGivesTheSameResult) {
-    rx_test::TempXdgHome home;
+    test_support::PrivateHome home;
     ASSERT_TRUE(home.ok());
     const std::vector<Bytes> frames = {
-        rx_test::echo_frame(24),
-        rx_test::settings_frame({{3, 9}, {9, 17}, {10, 0x8D}, {16, 99}, {21, 0x98}}),
-        rx_test::sample_frame(0x0C),
-        rx_test::sample_frame(0x04),
-        rx_test::sample_frame(0x08),
-        rx_test::sample_frame(0x00),
-        rx_test::echo_frame(35, 42),
+        test_support::command_bytes(24),
+        test_support::settings_frame({{3, 9}, {9, 17}, {10, 0x8D}, {16, 99}, {21, 0x98}}),
+        test_support::sample_frame(0x0C),
+        test_support::sample_frame(0x04),
+        test_support::sample_frame(0x08),
+        test_support::sample_frame(0x00),
+        test_support::command_bytes(35, 42),
     };
     const std::vector<uint32_t> kinds = {WM_SCOPE_SETTINGS, WM_SCOPE_SETTINGS, WM_SCOPE_SAMPLES,
                                          WM_SCOPE_SAMPLES,  WM_SCOPE_SAMPLES,  WM_SCOPE_SAMPLES,

@@ -5,15 +5,16 @@
 
 #include <string>
 
-#include "rx_test_env.h"
 #include "rx_test_record.h"
 #include "stop_event.h"
+#include "testing/private_home.h"
+#include "testing/scope_frames.h"
 
 namespace {
 
-using rx_test::Bytes;
-using rx_test::concat;
-using rx_test::echo_frame;
+using test_support::Bytes;
+using test_support::concat;
+using test_support::command_bytes;
 using rx_test::TestRecord;
 
 constexpr uint32_t S = WM_SCOPE_SETTINGS;
@@ -33,12 +34,12 @@ Bytes broken_tail(Bytes frame) {
 class RxStream : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(home_.ok()); }
-    rx_test::TempXdgHome home_;
+    test_support::PrivateHome home_;
 };
 
 TEST_F(RxStream, ChunkSequences) {
     const Bytes hold_on = {0x0F, 0x18, 0x00, 0x00, 0xD9, 0x04};
-    const Bytes both = rx_test::sample_frame(0x0C);
+    const Bytes both = test_support::sample_frame(0x0C);
     struct Case {
         const char *name;
         std::vector<Bytes> chunks;
@@ -53,7 +54,7 @@ TEST_F(RxStream, ChunkSequences) {
         {"echo in 3 + 3", {slice(hold_on, 0, 3), slice(hold_on, 3, 6)}, {S}, 0, RX_HEADER, 6},
         {"garbage then echo", {concat({{0x11, 0x22, 0x33}, hold_on})}, {S}, 0, RX_HEADER, 6},
         {"two echoes and a third begun",
-         {concat({echo_frame(24), echo_frame(22), slice(echo_frame(7), 0, 4)})},
+         {concat({command_bytes(24), command_bytes(22), slice(command_bytes(7), 0, 4)})},
          {S, S},
          4,
          RX_HEADER,
@@ -97,14 +98,14 @@ TEST_F(RxStream, ChunkSequences) {
          1543},
         {"sample frame whole, settings begun",
          {slice(both, 0, 512), slice(both, 512, 1024), slice(both, 1024, 1536),
-          concat({slice(both, 1536, 1543), slice(rx_test::settings_frame(), 0, 10)})},
+          concat({slice(both, 1536, 1543), slice(test_support::settings_frame(), 0, 10)})},
          {M},
          10,
          RX_SETTINGS,
          29},
         {"broken checksum and end byte",
-         {broken_tail(hold_on), broken_tail(rx_test::settings_frame()),
-          broken_tail(rx_test::sample_frame(0x00))},
+         {broken_tail(hold_on), broken_tail(test_support::settings_frame()),
+          broken_tail(test_support::sample_frame(0x00))},
          {S, S, M},
          0,
          RX_HEADER,
@@ -146,7 +147,7 @@ TEST_F(RxStream, RecordWithoutBufferDropsEveryChunk) {
         TestRecord record;
         record.device().stream.data = c.data;
         record.device().stream.capacity = c.capacity;
-        record.feed(echo_frame(24));
+        record.feed(command_bytes(24));
         EXPECT_TRUE(record.notifications().empty());
         EXPECT_EQ(record.device().hold, 0);
         EXPECT_EQ(record.stream().used, 0u);
@@ -166,7 +167,7 @@ TEST_F(RxStream, OverflowGuard) {
         TestRecord record;
         record.device().stream.used = c.used;  // zero bytes: garbage
         testing::internal::CaptureStderr();
-        record.feed(echo_frame(24));
+        record.feed(command_bytes(24));
         const std::string warning = testing::internal::GetCapturedStderr();
         if (c.dropped) {
             EXPECT_NE(warning.find("Buffer overflow imminent"), std::string::npos);
@@ -189,14 +190,14 @@ TEST_F(RxStream, StopLeavesTheRestHeld) {
     TestRecord record(stop);
     record.on_notify = [&](scope_device &) { stop_event_signal(stop); };
 
-    record.feed(concat({echo_frame(24), echo_frame(22), rx_test::settings_frame()}));
+    record.feed(concat({command_bytes(24), command_bytes(22), test_support::settings_frame()}));
     EXPECT_EQ(record.notifications().size(), 1u);
     EXPECT_EQ(record.device().hold, 1);
     EXPECT_EQ(record.device().autorange, 0);
     EXPECT_EQ(record.stream().used, 35u);
     EXPECT_EQ(home_.trace_text(), "RECEIVED - TX_COMMAND_HOLD_ON\n");
 
-    record.feed(echo_frame(25));  // arrives after the stop: kept, not decoded
+    record.feed(command_bytes(25));  // arrives after the stop: kept, not decoded
     EXPECT_EQ(record.notifications().size(), 1u);
     EXPECT_EQ(record.stream().used, 41u);
 

@@ -13,9 +13,11 @@
 #include "protocol.h"
 #include "qdr615core.h"
 #include "rx_stream.h"
-#include "rx_test_frames.h"
+#include "testing/scope_frames.h"
 
 namespace rx_test {
+
+using test_support::Bytes;
 
 struct Notification {
     uint32_t message;

@@ -6,6 +6,10 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +17,11 @@
 #include <mutex>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+#include <string>
 
 #include "command_frame.h"
 #include "core_test_support.h"
@@ -21,10 +30,13 @@
 #include "qdr615core.h"
 #include "reader_thread.h"
 #include "serial_link.h"
+#include "testing/process_counts.h"
+#include "testing/scope_frames.h"
+#include "testing/waiting.h"
 
 namespace {
 
-using core_test::bytes;
+using bytes = test_support::Bytes;
 
 // A window that records, on the reader thread, the timebase each settings
 // notification announces.
@@ -89,7 +101,7 @@ TEST_F(SerialLink, ConnectAppliesRawLineSettingsAndExclusiveAccess) {
     EXPECT_NE(device.reader_thread, QDR615_INVALID_HANDLE);
 
     termios tio;
-    ASSERT_EQ(tcgetattr(scope.slave(), &tio), 0);
+    ASSERT_EQ(tcgetattr(scope.port(), &tio), 0);
     EXPECT_EQ(cfgetispeed(&tio), B57600);
     EXPECT_EQ(cfgetospeed(&tio), B57600);
     EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
@@ -100,16 +112,16 @@ TEST_F(SerialLink, ConnectAppliesRawLineSettingsAndExclusiveAccess) {
     EXPECT_EQ(tio.c_oflag & OPOST, 0u);
     EXPECT_EQ(tio.c_cc[VMIN], 1);
     EXPECT_EQ(tio.c_cc[VTIME], 0);
-    EXPECT_EQ(exclusive_flag(scope.slave()), 1);
+    EXPECT_EQ(exclusive_flag(scope.port()), 1);
 
     EXPECT_EQ(qdr615_disconnect(&device), 1);
     EXPECT_EQ(device.connected, 0);
     // Left set, the flag would lock a normal user out of the next connect.
-    EXPECT_EQ(exclusive_flag(scope.slave()), 0);
+    EXPECT_EQ(exclusive_flag(scope.port()), 0);
 }
 
 TEST_F(SerialLink, NormalUsersAreLockedOutOnlyWhileConnected) {
-    ASSERT_EQ(fchmod(scope.slave(), 0666), 0);
+    ASSERT_EQ(fchmod(scope.port(), 0666), 0);
     ASSERT_EQ(open_error_as_normal_user(scope.path()), 0);
     ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), nullptr), 1);
     EXPECT_EQ(open_error_as_normal_user(scope.path()), EBUSY);
@@ -122,7 +134,7 @@ TEST_F(SerialLink, ConnectTwiceKeepsTheFirstConnection) {
     const qdr615_handle port = device.port;
     const qdr615_handle reader = device.reader_thread;
 
-    core_test::pty_scope other;
+    test_support::PtyScopePeer other{test_support::PtyScopePeer::PortEnd::kept};
     ASSERT_TRUE(other.ok());
     EXPECT_EQ(qdr615_connect(&device, other.path().c_str(), nullptr), 0);
     EXPECT_EQ(device.port, port);
@@ -145,11 +157,11 @@ TEST_F(SerialLink, SecondRecordOnTheSamePortIsRefused) {
 }
 
 TEST_F(SerialLink, PortThatCannotBeOpenedLeavesTheRecordUnconnected) {
-    const std::string regular_file = home.root() + "/not-a-terminal";
+    const std::string regular_file = home.root().string() + "/not-a-terminal";
     std::ofstream(regular_file) << "x";
-    const std::string dangling = home.config() + "/qdr615/ports/com4";
-    std::filesystem::create_directories(home.config() + "/qdr615/ports");
-    std::filesystem::create_symlink(home.root() + "/gone", dangling);
+    const std::string dangling = home.config().string() + "/qdr615/ports/com4";
+    std::filesystem::create_directories(home.config().string() + "/qdr615/ports");
+    std::filesystem::create_symlink(home.root().string() + "/gone", dangling);
 
     auto *const sentinel_window = reinterpret_cast<msg_window *>(uintptr_t{0x1234});
     const qdr615_handle sentinel_thread = 0x5678;
@@ -170,8 +182,8 @@ TEST_F(SerialLink, PortThatCannotBeOpenedLeavesTheRecordUnconnected) {
 }
 
 TEST_F(SerialLink, ComNameResolvesThroughTheUserLink) {
-    std::filesystem::create_directories(home.config() + "/qdr615/ports");
-    std::filesystem::create_symlink(scope.path(), home.config() + "/qdr615/ports/com7");
+    std::filesystem::create_directories(home.config().string() + "/qdr615/ports");
+    std::filesystem::create_symlink(scope.path(), home.config().string() + "/qdr615/ports/com7");
     for (const char *name : {"COM7", "com7", "Com7"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(qdr615_connect(&device, name, nullptr), 1);
@@ -183,24 +195,24 @@ TEST_F(SerialLink, ComNameResolvesThroughTheUserLink) {
 
 TEST_F(SerialLink, LinkLeftByAGoneSimulatorIsNotFollowed) {
     // The terminal the stale link now points at belongs to someone else.
-    const std::string link = home.config() + "/qdr615/ports/com8";
-    std::filesystem::create_directories(home.config() + "/qdr615/ports");
+    const std::string link = home.config().string() + "/qdr615/ports/com8";
+    std::filesystem::create_directories(home.config().string() + "/qdr615/ports");
     std::filesystem::create_symlink(scope.path(), link);
     const int lock = open((link + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(lock, 0);
     termios before;
-    ASSERT_EQ(tcgetattr(scope.slave(), &before), 0);
+    ASSERT_EQ(tcgetattr(scope.port(), &before), 0);
 
     EXPECT_EQ(qdr615_connect(&device, "COM8", &window), 0);
     EXPECT_EQ(device.connected, 0);
     termios after;
-    ASSERT_EQ(tcgetattr(scope.slave(), &after), 0);
+    ASSERT_EQ(tcgetattr(scope.port(), &after), 0);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_oflag, before.c_oflag);
     EXPECT_EQ(after.c_cflag, before.c_cflag);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
-    EXPECT_EQ(exclusive_flag(scope.slave()), 0);
+    EXPECT_EQ(exclusive_flag(scope.port()), 0);
 
     // While a simulator holds the lock, the link is its terminal.
     ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
@@ -270,13 +282,13 @@ TEST_F(SerialLink, DisconnectWakesAnIdleReaderAtOnce) {
 }
 
 TEST_F(SerialLink, LostLinkEndsTheReaderQuietly) {
-    const size_t threads_before = core_test::running_threads();
+    const size_t threads_before = test_support::running_threads();
     ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
-    ASSERT_EQ(core_test::running_threads(), threads_before + 1);
+    ASSERT_EQ(test_support::running_threads(), threads_before + 1);
 
-    scope.close_master();  // the adapter is unplugged
+    scope.unplug();  // the adapter is unplugged
     EXPECT_TRUE(
-        core_test::eventually([&] { return core_test::running_threads() == threads_before; }));
+        test_support::eventually([&] { return test_support::running_threads() == threads_before; }));
     EXPECT_EQ(device.connected, 1);
 
     // Writes fail now: nothing is traced.
@@ -287,20 +299,20 @@ TEST_F(SerialLink, LostLinkEndsTheReaderQuietly) {
 }
 
 TEST_F(SerialLink, ManyCyclesLeaveNoDescriptorOrThreadBehind) {
-    const size_t fds_before = core_test::open_descriptors();
-    const size_t threads_before = core_test::running_threads();
+    const size_t fds_before = test_support::open_descriptors();
+    const size_t threads_before = test_support::running_threads();
     for (int i = 0; i < 60; ++i) {
         ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
         qdr615_cmd_hold(device.port, i % 2);
         ASSERT_EQ(qdr615_disconnect(&device), 1);
     }
     EXPECT_EQ(scope.receive(60 * 6).size(), 60u * 6);
-    EXPECT_EQ(core_test::open_descriptors(), fds_before);
-    EXPECT_EQ(core_test::running_threads(), threads_before);
+    EXPECT_EQ(test_support::open_descriptors(), fds_before);
+    EXPECT_EQ(test_support::running_threads(), threads_before);
 }
 
 TEST_F(SerialLink, RecordsThatCannotReceiveAreNotConnected) {
-    const size_t threads_before = core_test::running_threads();
+    const size_t threads_before = test_support::running_threads();
     struct record_case {
         const char *label;
         void (*spoil)(scope_device &);
@@ -323,7 +335,7 @@ TEST_F(SerialLink, RecordsThatCannotReceiveAreNotConnected) {
         EXPECT_EQ(qdr615_connect(&record, scope.path().c_str(), &window), 0);
         EXPECT_EQ(record.connected, 0);
         EXPECT_EQ(record.port, 0u);
-        EXPECT_EQ(core_test::running_threads(), threads_before);
+        EXPECT_EQ(test_support::running_threads(), threads_before);
         record.stop_event = stop;
         record.stream.capacity = 0;
         qdr615_shutdown(&record);
@@ -344,7 +356,7 @@ TEST_F(SerialLink, BaudRateIsAppliedOnlyToAnOpenPortAndKnownRate) {
         SCOPED_TRACE(c.baud);
         EXPECT_EQ(qdr615_set_baud_rate(&device, c.baud), c.result);
         termios tio;
-        ASSERT_EQ(tcgetattr(scope.slave(), &tio), 0);
+        ASSERT_EQ(tcgetattr(scope.port(), &tio), 0);
         EXPECT_EQ(cfgetospeed(&tio), c.speed);
     }
     ASSERT_EQ(qdr615_disconnect(&device), 1);
@@ -377,14 +389,14 @@ TEST_F(SerialLink, DisconnectOnTheReaderThreadFailsAndChangesNothing) {
     const qdr615_handle port = device.port;
     const qdr615_handle reader = device.reader_thread;
     ASSERT_TRUE(scope.send(timebase_echo(3)));
-    ASSERT_TRUE(core_test::eventually([&] { return rogue.notifications >= 1; }));
+    ASSERT_TRUE(test_support::eventually([&] { return rogue.notifications >= 1; }));
     EXPECT_EQ(rogue.result, 0);
     EXPECT_EQ(rogue.connected_after, 1);
     EXPECT_EQ(device.port, port);
     EXPECT_EQ(device.reader_thread, reader);
     // The reader still runs: the next frame is decoded and notified.
     ASSERT_TRUE(scope.send(timebase_echo(4)));
-    EXPECT_TRUE(core_test::eventually([&] { return rogue.notifications >= 2; }));
+    EXPECT_TRUE(test_support::eventually([&] { return rogue.notifications >= 2; }));
     EXPECT_EQ(device.timebase, 4);
     EXPECT_EQ(qdr615_disconnect(&device), 1);
 }
@@ -399,14 +411,14 @@ TEST_F(SerialLink, PortStaysNonBlockingSoAStolenChunkCannotHoldDisconnect) {
 
     // Another reader of the same terminal takes bytes the reader's poll saw
     // (itself without blocking: the reader may win a byte it was told of).
-    ASSERT_EQ(fcntl(scope.slave(), F_SETFL, fcntl(scope.slave(), F_GETFL) | O_NONBLOCK), 0);
+    ASSERT_EQ(fcntl(scope.port(), F_SETFL, fcntl(scope.port(), F_GETFL) | O_NONBLOCK), 0);
     std::atomic<bool> stealing{true};
     std::thread thief([&] {
         uint8_t byte;
         while (stealing) {
-            pollfd p{scope.slave(), POLLIN, 0};
+            pollfd p{scope.port(), POLLIN, 0};
             if (poll(&p, 1, 1) == 1) [[maybe_unused]]
-                const ssize_t n = read(scope.slave(), &byte, 1);
+                const ssize_t n = read(scope.port(), &byte, 1);
         }
     });
     for (int i = 0; i < 300; ++i) {
@@ -415,7 +427,7 @@ TEST_F(SerialLink, PortStaysNonBlockingSoAStolenChunkCannotHoldDisconnect) {
     }
     stealing = false;
     thief.join();
-    EXPECT_TRUE(core_test::returns_within(
+    EXPECT_TRUE(test_support::returns_within(
         std::chrono::seconds(5), [&] { EXPECT_EQ(qdr615_disconnect(&device), 1); },
         [&] { scope.send({0x55}); }));
 }
@@ -426,7 +438,7 @@ TEST_F(SerialLink, WritesToAPeerThatStopsReadingGiveUpAndTraceNothing) {
     // The peer never reads: frames pile up until the terminal takes no more.
     size_t written = 0;
     bool refused = false;
-    const bool returned = core_test::returns_within(
+    const bool returned = test_support::returns_within(
         std::chrono::seconds(10),
         [&] {
             while (written < 200000 && !refused) {
@@ -455,8 +467,8 @@ TEST_F(SerialLink, WritesToAPeerThatStopsReadingGiveUpAndTraceNothing) {
 }
 
 TEST_F(SerialLink, ReaderThatCannotStartFailsTheConnectAndFreesThePort) {
-    const size_t fds_before = core_test::open_descriptors();
-    const size_t threads_before = core_test::running_threads();
+    const size_t fds_before = test_support::open_descriptors();
+    const size_t threads_before = test_support::running_threads();
     // Fill the handle table, then free one slot: the port gets it, the
     // reader thread gets none.
     core_test::full_handle_table taken;
@@ -466,9 +478,9 @@ TEST_F(SerialLink, ReaderThatCannotStartFailsTheConnectAndFreesThePort) {
     EXPECT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 0);
     EXPECT_EQ(device.connected, 0);
     EXPECT_EQ(qdr615_disconnect(&device), 0);
-    EXPECT_EQ(core_test::open_descriptors(), fds_before);
-    EXPECT_EQ(core_test::running_threads(), threads_before);
-    EXPECT_EQ(exclusive_flag(scope.slave()), 0);
+    EXPECT_EQ(test_support::open_descriptors(), fds_before);
+    EXPECT_EQ(test_support::running_threads(), threads_before);
+    EXPECT_EQ(exclusive_flag(scope.port()), 0);
     qdr615_cmd_beep(device.port);  // the closed port's handle writes nothing
     EXPECT_TRUE(scope.receive(6).empty());
 

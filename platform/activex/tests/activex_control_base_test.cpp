@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "activex/control_base.h"
-#include "activex/qt_test_app.h"
+#include "testing/qt_application.h"
+#include "testing/qt_events.h"
 
 namespace {
 
-using activex::testing_support::ProcessEventsUntil;
-using activex::testing_support::ShowExposed;
+using test_support::process_events_until;
+using test_support::show_exposed;
 
 // Fills its bounds with a colour that changes on every paint, and records
 // what each paint was given.
@@ -73,7 +74,7 @@ protected:
 TEST(ControlBase, RepaintNowPaintsTheWholeWindowBeforeReturning) {
     PaintingControl control;
     control.GetWindow()->resize(40, 20);
-    ASSERT_TRUE(ShowExposed(control.GetWindow()));
+    ASSERT_TRUE(show_exposed(control.GetWindow()));
     control.fill = gdi::rgb(255, 0, 0);
     const size_t before = control.paints.size();
 
@@ -107,7 +108,7 @@ TEST(ControlBase, ChildWindowPaintsExactlyItsPlaceInTheShownImage) {
     PaintingControl control;
     control.GetWindow()->setParent(&parent);
     control.GetWindow()->setGeometry(7, 5, 30, 20);
-    ASSERT_TRUE(ShowExposed(&parent));
+    ASSERT_TRUE(show_exposed(&parent));
     auto shown = [&parent](int x, int y) {
         const auto *image = dynamic_cast<const QImage *>(parent.backingStore()->paintDevice());
         return image ? image->pixel(x, y) & 0xFFFFFF : 0x1000000u;
@@ -159,7 +160,7 @@ TEST(ControlBase, WindowHandleReachesTheMessageMapOnlyWhileOpen) {
 
     control.OpenNotifications();
     auto sent = send();
-    ASSERT_TRUE(ProcessEventsUntil(
+    ASSERT_TRUE(process_events_until(
         [&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(sent.get(), 11);
     EXPECT_EQ(control.calls.size(), 1u);

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "activex/message_window.h"
-#include "activex/qt_test_app.h"
+#include "testing/qt_application.h"
+#include "testing/qt_events.h"
 
 namespace {
 
 using activex::MessageWindow;
-using activex::testing_support::ProcessEventsUntil;
+using test_support::process_events_until;
 
 struct Received {
     uint32_t message;
@@ -55,7 +56,7 @@ TEST(MessageWindow, DeliversOnTheGuiThreadWhileTheSenderWaits) {
     RecordingWindow target;
     target.window->Open();
     auto sent = std::async(std::launch::async, [&] { return target.send(0x401, 0xABCD, -7); });
-    ASSERT_TRUE(ProcessEventsUntil([&] { return IsReady(sent); }));
+    ASSERT_TRUE(process_events_until([&] { return IsReady(sent); }));
     EXPECT_EQ(sent.get(), 0x402);
     ASSERT_EQ(target.received.size(), 1u);
     EXPECT_EQ(target.received[0].message, 0x401u);
@@ -79,7 +80,7 @@ TEST(MessageWindow, SenderWaitsUntilTheHandlerHasReturned) {
         sender_saw_return = handler_returned.load();
         return r;
     });
-    ASSERT_TRUE(ProcessEventsUntil([&] { return IsReady(sent); }));
+    ASSERT_TRUE(process_events_until([&] { return IsReady(sent); }));
     EXPECT_EQ(sent.get(), 0x401);
     EXPECT_TRUE(sender_saw_return);
 }
@@ -134,7 +135,7 @@ TEST(MessageWindow, CloseInsideTheHandlerReleasesThatVerySender) {
             sender_released = sent.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
         };
         sent = SendFromThread(target, 0x400);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return IsReady(sent); }));
+        ASSERT_TRUE(process_events_until([&] { return IsReady(sent); }));
         EXPECT_TRUE(sender_released) << "round " << round;
         EXPECT_EQ(sent.get(), 0);
         EXPECT_EQ(target.received.size(), 1u);
@@ -147,7 +148,7 @@ TEST(MessageWindow, ReopenedGateDeliversAgain) {
     target.window->Close();
     target.window->Open();
     auto sent = SendFromThread(target, 0x401);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return IsReady(sent); }));
+    ASSERT_TRUE(process_events_until([&] { return IsReady(sent); }));
     EXPECT_EQ(sent.get(), 0x402);
     EXPECT_EQ(target.received.size(), 1u);
 }
@@ -159,7 +160,7 @@ TEST(MessageWindow, ManySendersEachGetTheirOwnAnswer) {
     for (uint32_t i = 0; i < 8; ++i) {
         sent.push_back(SendFromThread(target, 0x500 + i));
     }
-    ASSERT_TRUE(ProcessEventsUntil([&] {
+    ASSERT_TRUE(process_events_until([&] {
         for (const auto &f : sent) {
             if (!IsReady(f)) {
                 return false;
@@ -178,7 +179,7 @@ TEST(MessageWindow, HandlerMayDestroyTheWindow) {
     target.window->Open();
     target.on_message = [&] { target.window.reset(); };
     auto sent = SendFromThread(target, 0x400);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return IsReady(sent); }));
+    ASSERT_TRUE(process_events_until([&] { return IsReady(sent); }));
     // The destructor closed the gate under the waiting sender: it returns 0,
     // or the handler's answer when the handler finished first.
     const intptr_t answer = sent.get();

@@ -8,9 +8,9 @@
 
 #include "activex/control_object.h"
 #include "activex/host_control.h"
-#include "activex/qt_test_app.h"
 #include "com/activation.h"
 #include "com/hresult.h"
+#include "testing/qt_application.h"
 
 namespace {
 

@@ -5,13 +5,17 @@
 #include <fstream>
 
 #include "com/module_exports.h"
-#include "temp_home.h"
+#include "testing/file_text.h"
+#include "testing/private_home.h"
+#include "testing/unprivileged.h"
 #include "test_component.h"
 
 namespace {
 
 using namespace com;
 using namespace com_test;
+using test_support::folder_entries;
+using test_support::PrivateHome;
 
 struct ModuleExports {
     void *handle = ::dlopen(COM_TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
@@ -38,7 +42,7 @@ protected:
             ::dlclose(module.handle);
     }
 
-    TempHome home;
+    PrivateHome home;
     ModuleExports module;
     Registry registry = Registry::per_user();
 };
@@ -163,19 +167,19 @@ TEST_F(ActivationTest, LoadsTheRegisteredTypeLibraryByIdAndVersion) {
 }
 
 TEST_F(ActivationTest, UnwritableRegistryRegistersNoClass) {
-    std::filesystem::create_directories(home.folder());
-    std::filesystem::permissions(home.folder(), std::filesystem::perms::owner_read |
+    std::filesystem::create_directories(home.registry_folder());
+    std::filesystem::permissions(home.registry_folder(), std::filesystem::perms::owner_read |
                                                     std::filesystem::perms::owner_exec |
                                                     std::filesystem::perms::others_read |
                                                     std::filesystem::perms::others_exec);
-    const int code = com_test::run_unprivileged([&] {
+    const int code = test_support::run_unprivileged([&] {
         const HResult hr = module.register_server();
         return hr == SELFREG_E_TYPELIB ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(registry.find_class(kClsid));
     EXPECT_FALSE(registry.class_of_progid(kProgId));
-    EXPECT_TRUE(folder_entries(home.folder()).empty());
+    EXPECT_TRUE(folder_entries(home.registry_folder()).empty());
 }
 
 TEST_F(ActivationTest, AFailureNamesTheModuleAndTheLoadersReason) {

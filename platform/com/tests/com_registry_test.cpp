@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <thread>
 
 #include "com/registry.h"
-#include "temp_home.h"
+#include "testing/file_text.h"
+#include "testing/private_home.h"
+#include "testing/unprivileged.h"
 
 namespace {
 
 using namespace com;
-using com_test::folder_entries;
-using com_test::read_file;
-using com_test::TempHome;
+using test_support::folder_entries;
+using test_support::read_text;
+using test_support::PrivateHome;
 
 const Guid kClassA{0x0A0A0A0A, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 const Guid kClassB{0x0B0B0B0B, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -24,7 +27,7 @@ ClassEntry class_a() {
 
 class RegistryTest : public ::testing::Test {
 protected:
-    TempHome home;
+    PrivateHome home;
     Registry registry = Registry::per_user();
 };
 
@@ -44,9 +47,9 @@ TEST_F(RegistryTest, RoundTripWritesOneFileAtomically) {
     ASSERT_EQ(registry.register_class(class_a(), "MODS.A.1"), S_OK);
     ASSERT_EQ(registry.register_class({kClassB, "/opt/mods/a.so", "", 0, 0, "Page B"}), S_OK);
 
-    EXPECT_EQ(folder_entries(home.folder()), std::vector<std::string>{"classes"})
+    EXPECT_EQ(folder_entries(home.registry_folder()), std::vector<std::string>{"classes"})
         << "no temporary file may stay behind";
-    const std::string text = read_file(home.registry_file());
+    const std::string text = read_text(home.registry_file());
     EXPECT_NE(text.find("class\t{0A0A0A0A-0001-0002-0102-030405060708}\t/opt/mods/a.so\t"
                         "Apartment\t131473\t1\tControl A\n"),
               std::string::npos)
@@ -84,7 +87,7 @@ TEST_F(RegistryTest, RegisteringAgainReplacesInsteadOfDuplicating) {
     ASSERT_EQ(registry.register_class(moved, "MODS.A.1"), S_OK);
     ASSERT_EQ(registry.register_progid("mods.a.1", kClassB), S_OK);  // same id, other case
 
-    const std::string text = read_file(home.registry_file());
+    const std::string text = read_text(home.registry_file());
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;  // header, class, progid
     EXPECT_EQ(registry.find_class(kClassA)->module_path, "/usr/lib/a.so");
     EXPECT_EQ(registry.class_of_progid("MODS.A.1"), kClassB);
@@ -134,12 +137,12 @@ TEST_F(RegistryTest, RefusesEntriesItCannotWriteFaithfully) {
 
 TEST_F(RegistryTest, UnwritableFolderFailsAndChangesNothing) {
     ASSERT_EQ(registry.register_class(class_a(), "MODS.A.1"), S_OK);
-    const std::string before = read_file(home.registry_file());
-    std::filesystem::permissions(home.folder(), std::filesystem::perms::owner_exec |
+    const std::string before = read_text(home.registry_file());
+    std::filesystem::permissions(home.registry_folder(), std::filesystem::perms::owner_exec |
                                                     std::filesystem::perms::owner_read |
                                                     std::filesystem::perms::others_read |
                                                     std::filesystem::perms::others_exec);
-    const int code = com_test::run_unprivileged([&] {
+    const int code = test_support::run_unprivileged([&] {
         Registry unprivileged(home.registry_file());
         int failures = 0;
         failures +=
@@ -151,20 +154,20 @@ TEST_F(RegistryTest, UnwritableFolderFailsAndChangesNothing) {
         return failures;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(read_file(home.registry_file()), before);
-    EXPECT_EQ(folder_entries(home.folder()), std::vector<std::string>{"classes"});
+    EXPECT_EQ(read_text(home.registry_file()), before);
+    EXPECT_EQ(folder_entries(home.registry_folder()), std::vector<std::string>{"classes"});
 }
 
 TEST_F(RegistryTest, FolderBlockedByAFileFails) {
-    std::filesystem::create_directories(home.root());
-    { std::ofstream(home.folder()) << "not a folder"; }
+    std::filesystem::create_directories(home.data());
+    { std::ofstream(home.registry_folder()) << "not a folder"; }
     EXPECT_TRUE(failed(registry.register_class(class_a(), "MODS.A.1")));
     EXPECT_FALSE(registry.find_class(kClassA));
-    EXPECT_EQ(read_file(home.folder()), "not a folder");
+    EXPECT_EQ(read_text(home.registry_folder()), "not a folder");
 }
 
 TEST_F(RegistryTest, IgnoresLinesThatDoNotParse) {
-    std::filesystem::create_directories(home.folder());
+    std::filesystem::create_directories(home.registry_folder());
     {
         std::ofstream out(home.registry_file());
         out << "# comment\n"
@@ -242,28 +245,28 @@ TEST_F(RegistryTest, RegistrationChangesOnlyItsOwnLines) {
     const std::string others = comment + relative + "\n" + extra_field + other_progid + unknown;
 
     ASSERT_EQ(registry.register_class(class_a(), "MODS.A.1"), S_OK);
-    EXPECT_EQ(read_file(home.registry_file()), others + kLineA + kProgIdA);
+    EXPECT_EQ(read_text(home.registry_file()), others + kLineA + kProgIdA);
     EXPECT_EQ(registry.find_class(kClassA)->module_path, "/opt/mods/a.so");
 
     ASSERT_EQ(registry.unregister_class(kClassA), S_OK);
-    EXPECT_EQ(read_file(home.registry_file()), others);
+    EXPECT_EQ(read_text(home.registry_file()), others);
 }
 
 TEST_F(RegistryTest, ALastLineWithoutLineEndStaysWhole) {
     write_file(home.registry_file(), "# no line end");
     ASSERT_EQ(registry.register_class(class_a()), S_OK);
-    EXPECT_EQ(read_file(home.registry_file()), "# no line end\n" + kLineA);
+    EXPECT_EQ(read_text(home.registry_file()), "# no line end\n" + kLineA);
 }
 
 TEST_F(RegistryTest, ASymlinkedRegistryIsWrittenThrough) {
     const std::filesystem::path real = home.root() / "elsewhere" / "classes";
     write_file(real, "# kept\n");
-    std::filesystem::create_directories(home.folder());
+    std::filesystem::create_directories(home.registry_folder());
     std::filesystem::create_symlink("../elsewhere/classes", home.registry_file());
 
     ASSERT_EQ(registry.register_class(class_a()), S_OK);
     EXPECT_TRUE(std::filesystem::is_symlink(home.registry_file()));
-    EXPECT_EQ(read_file(real), "# kept\n" + kLineA);
+    EXPECT_EQ(read_text(real), "# kept\n" + kLineA);
     EXPECT_EQ(folder_entries(real.parent_path()), std::vector<std::string>{"classes"});
     EXPECT_EQ(registry.find_class(kClassA)->module_path, "/opt/mods/a.so");
 }
@@ -298,7 +301,7 @@ TEST_F(RegistryTest, AChangeBetweenLookupsIsSeen) {
     ASSERT_EQ(registry.register_class(class_a()), S_OK);
     EXPECT_EQ(registry.find_class(kClassA)->module_path, "/opt/mods/a.so");
     // Another writer, in place, same size: the next lookup must not answer from memory.
-    std::string text = read_file(home.registry_file());
+    std::string text = read_text(home.registry_file());
     text.replace(text.find("/opt/mods/a.so"), 14, "/opt/mods/z.so");
     {
         std::fstream io(home.registry_file(), std::ios::in | std::ios::out | std::ios::binary);
@@ -322,7 +325,7 @@ protected:
                        module + "\tL\n");
     }
 
-    TempHome home;
+    PrivateHome home;
 };
 
 TEST_F(LookupOrderTest, UserFirstThenEachDataFolderInOrder) {
@@ -395,7 +398,7 @@ TEST_F(LookupOrderTest, UserFirstThenEachDataFolderInOrder) {
             return wrong;
         };
         if (c.unprivileged)
-            EXPECT_EQ(com_test::run_unprivileged(lookup), 0);
+            EXPECT_EQ(test_support::run_unprivileged(lookup), 0);
         else
             lookup();
         if (std::filesystem::exists(root / "locked"))

@@ -1,71 +1,34 @@
 // The reason a port cannot be opened, and the simulator lock rule of COM links.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "serialport/open_failure.h"
 #include "serialport/port_name.h"
+#include "testing/private_home.h"
+#include "testing/pty_scope_peer.h"
+#include "testing/unprivileged.h"
 
 namespace {
 
 using serialport::describe_open_failure;
 using serialport::open_failure_words;
 
-// A private XDG_CONFIG_HOME for one test, with the COM link folder made.
-class ConfigHome {
+// A private home with the COM link folder made.
+class ConfigHome : public test_support::PrivateHome {
 public:
-    ConfigHome() {
-        char pattern[] = "/tmp/serialport-test-XXXXXX";
-        root_ = mkdtemp(pattern);
-        const char *old = std::getenv("XDG_CONFIG_HOME");
-        had_ = old != nullptr;
-        old_ = had_ ? old : "";
-        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-        std::filesystem::create_directories(ports());
-    }
-    ~ConfigHome() {
-        if (had_)
-            setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    std::string root() const { return root_; }
-    std::string ports() const { return root_ + "/qdr615/ports"; }
-
-private:
-    std::string root_;
-    bool had_ = false;
-    std::string old_;
+    ConfigHome() { std::filesystem::create_directories(ports_folder()); }
+    std::string ports() const { return ports_folder().string(); }
 };
 
-struct Pty {
-    Pty() {
-        char name[128] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0)
-            path = name;
-    }
-    ~Pty() {
-        if (master >= 0)
-            close(master);
-        if (slave >= 0)
-            close(slave);
-    }
-    int master = -1;
-    int slave = -1;
-    std::string path;
-};
+using test_support::PtyScopePeer;
 
 TEST(OpenFailureWords, EveryKnownErrorHasItsSentence) {
     const struct {
@@ -91,85 +54,80 @@ TEST(OpenFailureWords, EveryKnownErrorHasItsSentence) {
 
 TEST(DescribeOpenFailure, EachWayAPortFailsGivesItsReason) {
     ConfigHome home;
-    Pty free_port, held_port;
-    ASSERT_FALSE(free_port.path.empty());
-    ASSERT_FALSE(held_port.path.empty());
+    PtyScopePeer free_port{PtyScopePeer::PortEnd::kept}, held_port{PtyScopePeer::PortEnd::kept};
+    ASSERT_FALSE(free_port.path().empty());
+    ASSERT_FALSE(held_port.path().empty());
     // Another program holds this port the way the library does.
-    const int holder = open(held_port.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int holder = open(held_port.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-    const std::string plain_file = home.root() + "/notes.txt";
+    const std::string plain_file = (home.root() / "notes.txt").string();
     std::ofstream(plain_file) << "not a port";
-    std::filesystem::create_symlink(free_port.path, home.ports() + "/com7");
-    std::filesystem::create_symlink(home.root() + "/gone", home.ports() + "/com8");
+    std::filesystem::create_symlink(free_port.path(), home.ports() + "/com7");
+    std::filesystem::create_symlink(home.root() / "gone", home.ports() + "/com8");
     // A simulator's link left behind: its lock file is held by nobody.
-    std::filesystem::create_symlink(free_port.path, home.ports() + "/com9");
+    std::filesystem::create_symlink(free_port.path(), home.ports() + "/com9");
     std::ofstream(home.ports() + "/com9.lock") << "1\n";
 
     const struct {
         std::string name;
         std::string reason;  // empty: it opens
     } cases[] = {
-        {free_port.path, ""},
+        {free_port.path(), ""},
         {"COM7", ""},
-        {held_port.path, "The port is in use by another program (" + held_port.path + ")"},
+        {held_port.path(), "The port is in use by another program (" + held_port.path() + ")"},
         {"/dev/qdr615-no-such-port", "No such device (/dev/qdr615-no-such-port)"},
         {"COM8", "No such device (" + home.ports() + "/com8)"},
         {"", "No such device (no name)"},
         {"COM9", "No such device (the simulator behind COM9 is not running)"},
         {plain_file, "Not a serial port (" + plain_file + ")"},
-        {home.root(), "Not a serial port (" + home.root() + ")"},
+        {home.root().string(), "Not a serial port (" + home.root().string() + ")"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(describe_open_failure(c.name), c.reason) << "'" << c.name << "'";
     close(holder);
-    EXPECT_EQ(describe_open_failure(held_port.path), "");
+    EXPECT_EQ(describe_open_failure(held_port.path()), "");
 }
 
 TEST(DescribeOpenFailure, AnotherUsersPortIsPermissionDenied) {
     if (getuid() != 0)
         GTEST_SKIP() << "needs root to open a port as the unprivileged user 65534";
-    Pty port;
-    ASSERT_FALSE(port.path.empty());
-    ASSERT_EQ(chmod(port.path.c_str(), 0600), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(2);
-        _exit(describe_open_failure(port.path) ==
-                      "Permission denied: add your user to the dialout group (" + port.path + ")"
-                  ? 0
-                  : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    PtyScopePeer port{PtyScopePeer::PortEnd::kept};
+    ASSERT_FALSE(port.path().empty());
+    ASSERT_EQ(chmod(port.path().c_str(), 0600), 0);
+    EXPECT_EQ(test_support::run_unprivileged([&] {
+                  return describe_open_failure(port.path()) ==
+                                 "Permission denied: add your user to the dialout group (" +
+                                     port.path() + ")"
+                             ? 0
+                             : 1;
+              }),
+              0);
 }
 
 TEST(ComLinkLockRule, ASimulatorsLinkCountsOnlyWhileItsLockIsHeld) {
     ConfigHome home;
-    Pty port;
-    ASSERT_FALSE(port.path.empty());
+    PtyScopePeer port{PtyScopePeer::PortEnd::kept};
+    ASSERT_FALSE(port.path().empty());
     const std::string link = home.ports() + "/com2";
     const std::string lock = link + ".lock";
-    std::filesystem::create_symlink(port.path, link);
+    std::filesystem::create_symlink(port.path(), link);
 
     // No lock file: the user's own map, always followed.
-    EXPECT_EQ(resolve_port_path("COM2", home.root()), link);
+    EXPECT_EQ(resolve_port_path("COM2", home.config()), link);
 
     std::ofstream(lock) << "12345\n";
     EXPECT_FALSE(lock_file_is_held(lock));
-    EXPECT_EQ(resolve_port_path("COM2", home.root()), "");  // stale: nothing opens
+    EXPECT_EQ(resolve_port_path("COM2", home.config()), "");  // stale: nothing opens
 
     const int holder = open(lock.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     EXPECT_TRUE(lock_file_is_held(lock));
-    EXPECT_EQ(resolve_port_path("COM2", home.root()), link);
+    EXPECT_EQ(resolve_port_path("COM2", home.config()), link);
     close(holder);  // the simulator ends without removing its files
     EXPECT_FALSE(lock_file_is_held(lock));
-    EXPECT_EQ(resolve_port_path("COM2", home.root()), "");  // stale: nothing opens
+    EXPECT_EQ(resolve_port_path("COM2", home.config()), "");  // stale: nothing opens
 }
 
 }  // namespace

@@ -1,31 +1,29 @@
 // qdr615-cli as a script runs it, against the simulator with a fixed seed:
 // the control registered in a private home, the simulator on a link of its
 // own logging every byte it sends.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "activex/qt_test_app.h"
 #include "ctrl_probe.h"
-
-extern char **environ;
+#include "testing/control_registration.h"
+#include "testing/csv_rows.h"
+#include "testing/private_home.h"
+#include "testing/simulator_log.h"
+#include "testing/simulator_process.h"
+#include "testing/qt_application.h"
+#include "testing/qt_events.h"
 
 namespace {
 
-using activex::testing_support::ProcessEventsUntil;
+using test_support::process_events_until;
 
 struct Result {
     int exit_code = -1;
@@ -34,7 +32,7 @@ struct Result {
 };
 
 // One sample frame as the simulator logged it.
-struct LoggedFrame {
+struct SampleFrameSent {
     bool on[2] = {false, false};
     std::vector<int> samples[2];
 };
@@ -42,47 +40,17 @@ struct LoggedFrame {
 // Home, registration and simulator for the whole program.
 class CliEnvironment {
 public:
-    CliEnvironment() {
-        root_ = folder_.path();
-        for (const char *var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) {
-            qputenv(var, (root_ + "/" + var).toUtf8());
-        }
-        qputenv("HOME", root_.toUtf8());
-        registered_ = QProcess::execute(QDR615_REGSVR, {QDR615_CONTROL_MODULE}) == 0;
-        link_ = root_ + "/scope";
-        log_ = root_ + "/sim.log";
-        std::vector<std::string> args = {QDR615_SIM,
-                                         "--link",
-                                         link_.toStdString(),
-                                         "--log",
-                                         log_.toStdString(),
-                                         "--log-all-bytes",
-                                         "--seed",
-                                         "1"};
-        std::vector<char *> argv;
-        for (std::string &arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&sim_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            sim_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~CliEnvironment() {
-        if (sim_ > 0) {
-            ::kill(sim_, SIGTERM);
-            int status = 0;
-            ::waitpid(sim_, &status, 0);
-        }
-    }
+    CliEnvironment()
+        : registered_(test_support::register_control_module(QDR615_REGSVR, QDR615_CONTROL_MODULE)),
+          root_(QString::fromStdString(home_.root().string())),
+          link_(root_ + "/scope"),
+          log_(root_ + "/sim.log"),
+          sim_(QDR615_SIM, {"--link", link_.toStdString(), "--log", log_.toStdString(),
+                            "--log-all-bytes", "--seed", "1"}) {}
 
     bool Ready() const {
-        return registered_ && sim_ > 0 &&
-               ProcessEventsUntil([this] { return QFileInfo::exists(link_); });
+        return registered_ && sim_.ready() &&
+               process_events_until([this] { return QFileInfo::exists(link_); });
     }
     const QString &link() const { return link_; }
     const QString &root() const { return root_; }
@@ -107,33 +75,21 @@ public:
         return r;
     }
 
-    // Lines of the simulator's log so far.
-    std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
-        QFile file(log_);
-        if (file.open(QIODevice::ReadOnly)) {
-            std::istringstream in(file.readAll().toStdString());
-            for (std::string line; std::getline(in, line);) {
-                lines.push_back(line);
-            }
-        }
-        return lines;
+    // The frames of the simulator's log so far.
+    std::vector<test_support::LoggedFrame> Log() const {
+        return test_support::read_frame_log(log_.toStdString());
     }
 
     // The sample frames the simulator sent, oldest first, from their logged bytes.
-    std::vector<LoggedFrame> SentSampleFrames() const {
-        std::vector<LoggedFrame> frames;
-        for (const std::string &line : LogLines()) {
-            const size_t at = line.find(" sent 0F 31 ");
-            if (at == std::string::npos) {
+    std::vector<SampleFrameSent> SentSampleFrames() const {
+        std::vector<SampleFrameSent> frames;
+        for (const test_support::LoggedFrame &logged : Log()) {
+            const std::vector<uint8_t> &bytes = logged.head;
+            if (logged.direction != "sent" || bytes.size() < 2 || bytes[0] != 0x0F ||
+                bytes[1] != 0x31) {
                 continue;
             }
-            std::istringstream hex(line.substr(at + 6));
-            std::vector<int> bytes;
-            for (std::string token; hex >> token && token.size() == 2;) {
-                bytes.push_back(std::stoi(token, nullptr, 16));
-            }
-            LoggedFrame frame;
+            SampleFrameSent frame;
             frame.on[0] = (bytes.at(2) & 0x04) != 0;
             frame.on[1] = (bytes.at(2) & 0x08) != 0;
             size_t pos = 5;
@@ -151,12 +107,12 @@ public:
     }
 
 private:
-    QTemporaryDir folder_;
+    test_support::PrivateHome home_;
+    bool registered_ = false;
     QString root_;
     QString link_;
     QString log_;
-    bool registered_ = false;
-    pid_t sim_ = -1;
+    test_support::SimulatorProcess sim_;
 };
 
 CliEnvironment *g_env = nullptr;
@@ -191,25 +147,7 @@ protected:
 };
 
 // CSV rows after the '#' lines: frame, sample, ch1, ch2.
-std::vector<std::vector<std::string>> CsvRows(const std::string &text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with('#')) {
-            continue;
-        }
-        std::vector<std::string> cells(1);
-        for (char c : line) {
-            if (c == ',') {
-                cells.emplace_back();
-            } else {
-                cells.back().push_back(c);
-            }
-        }
-        rows.push_back(cells);
-    }
-    return rows;
-}
+using test_support::csv_rows;
 
 std::string ReadText(const QString &path) {
     QFile file(path);
@@ -283,10 +221,10 @@ TEST_F(CliScopeTest, GetAndSetByNameRoundTripThroughTheScope) {
         SCOPED_TRACE(c.set);
         const Result r = Ok({"--set", c.set, "--get", c.get});
         EXPECT_EQ(r.out, std::string(c.value) + "\n");
-        const std::vector<std::string> log = g_env->LogLines();
         bool received = false;
-        for (const std::string &line : log) {
-            received = received || line.find(std::string("recv ") + c.frame) != std::string::npos;
+        for (const test_support::LoggedFrame &logged : g_env->Log()) {
+            received = received || (logged.direction == "recv" &&
+                                    test_support::log_hex(logged.head) == c.frame);
         }
         EXPECT_TRUE(received) << c.frame;
         // A fresh run reads the scope's value back without setting it.
@@ -307,14 +245,14 @@ TEST_F(CliScopeTest, FramesAreTheSampleBytesTheScopeSent) {
         Ok({"--set", QString("ChannelMode=") + c.mode, "--frames", "3", "--output", csv});
         const std::string text = ReadText(csv);
         EXPECT_NE(text.find(std::string("# ch1: ") + (c.on[0] ? "on" : "off")), std::string::npos);
-        const auto rows = CsvRows(text);
+        const auto rows = csv_rows(text);
         ASSERT_EQ(rows.size(), 1u + 3 * 256);
         EXPECT_EQ(rows[0], (std::vector<std::string>{"frame", "sample", "ch1", "ch2"}));
 
-        const std::vector<LoggedFrame> sent = g_env->SentSampleFrames();
+        const std::vector<SampleFrameSent> sent = g_env->SentSampleFrames();
         // Where the first captured frame lies in the log: the last match
         // that leaves room for the other two.
-        auto matches = [&](const LoggedFrame &logged, int frame) {
+        auto matches = [&](const SampleFrameSent &logged, int frame) {
             for (int i = 0; i < 256; ++i) {
                 const auto &row = rows[1 + frame * 256 + i];
                 for (int ch = 0; ch < 2; ++ch) {
@@ -348,7 +286,7 @@ TEST_F(CliScopeTest, PictureIsTheControlsDrawingOfTheFrame) {
     const QString csv = g_env->root() + "/one.csv";
     const QString png = g_env->root() + "/one.png";
     const Result r = Ok({"--frames", "1", "--output", csv, "--png", png});
-    const auto rows = CsvRows(ReadText(csv));
+    const auto rows = csv_rows(ReadText(csv));
     ASSERT_EQ(rows.size(), 257u);
     CtrlProbe ctrl;
     ctrl.FakeConnected(true);

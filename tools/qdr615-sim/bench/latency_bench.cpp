@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "qdr615core.h"
-#include "sim_process.h"
+#include "testing/private_home.h"
+#include "testing/simulator_log.h"
+#include "testing/simulator_process.h"
 
 namespace {
 
@@ -106,8 +108,8 @@ struct Result {
 // Bytes and sample frames per second between the first and the last frame
 // the simulator logged as sent.
 void line_rate(const std::string &log_path, Result &r) {
-    std::vector<sim_e2e::LoggedFrame> sent;
-    for (const auto &f : sim_e2e::read_frame_log(log_path))
+    std::vector<test_support::LoggedFrame> sent;
+    for (const auto &f : test_support::read_frame_log(log_path))
         if (f.direction == "sent")
             sent.push_back(f);
     if (sent.size() < 2)
@@ -125,12 +127,12 @@ void line_rate(const std::string &log_path, Result &r) {
 }
 
 Result run(bool paced, double seconds) {
-    sim_e2e::PrivateHome home;
-    const std::string log_path = home.root() + "/frames.log";
+    test_support::PrivateHome home;
+    const std::string log_path = (home.root() / "frames.log").string();
     std::vector<std::string> args = {"--port", "COM1", "--seed", "1", "--log", log_path};
     if (!paced)
         args.push_back("--unpaced");
-    sim_e2e::SimProcess sim(args);
+    test_support::SimulatorProcess sim(QDR615_SIM_PATH, args);
     Result r;
     if (!sim.ready()) {
         std::fprintf(stderr, "simulator did not start: %s\n", sim.first_line().c_str());

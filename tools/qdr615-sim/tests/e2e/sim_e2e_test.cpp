@@ -13,12 +13,25 @@
 
 #include "qdr615core.h"
 #include "scope_state.h"
-#include "sim_process.h"
+#include "recording_window.h"
+#include "testing/child_process.h"
+#include "testing/private_home.h"
+#include "testing/process_counts.h"
+#include "testing/simulator_log.h"
+#include "testing/simulator_process.h"
 
 namespace sim_e2e {
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::FinishedRun;
+using test_support::LoggedFrame;
+using test_support::open_descriptors;
+using test_support::PrivateHome;
+using test_support::read_frame_log;
+using test_support::run_to_end;
+using test_support::running_threads;
+using test_support::SimulatorProcess;
 
 class SimE2E : public testing::Test {
 protected:
@@ -62,7 +75,7 @@ protected:
 };
 
 TEST_F(SimE2E, SettingsFrameMatchesThePowerOnState) {
-    SimProcess sim({"--port", "COM1", "--seed", "1"});
+    SimulatorProcess sim(QDR615_SIM_PATH, {"--port", "COM1", "--seed", "1"});
     ASSERT_TRUE(sim.ready()) << sim.first_line();
     connect();
     ASSERT_TRUE(send_and_wait(qdr615_cmd_req_settings));
@@ -98,7 +111,7 @@ struct CommandRow {
 };
 
 TEST_F(SimE2E, EveryCommandIsEchoedIntoTheRecordAndAgreesWithSettings) {
-    SimProcess sim({"--port", "COM1"});
+    SimulatorProcess sim(QDR615_SIM_PATH, {"--port", "COM1"});
     ASSERT_TRUE(sim.ready()) << sim.first_line();
     connect();
     const auto ch1 = [](auto f) { return [f](const scope_device &d) { return f(d.channel[0]); }; };
@@ -190,7 +203,7 @@ TEST_F(SimE2E, EveryCommandIsEchoedIntoTheRecordAndAgreesWithSettings) {
 }
 
 TEST_F(SimE2E, TriggerLimitsArriveWithTheNextSettingsFrame) {
-    SimProcess sim({"--port", "COM1"});
+    SimulatorProcess sim(QDR615_SIM_PATH, {"--port", "COM1"});
     ASSERT_TRUE(sim.ready()) << sim.first_line();
     connect();
     qdr615_cmd_trigger_limits(device_.port, 40, 200);
@@ -201,8 +214,8 @@ TEST_F(SimE2E, TriggerLimitsArriveWithTheNextSettingsFrame) {
 }
 
 TEST_F(SimE2E, SampleFramesFollowTheChannelModeAndNeverOutrunTheLine) {
-    const std::string log = home_.root() + "/frames.log";
-    SimProcess sim({"--port", "COM1", "--log", log});
+    const std::string log = home_.root().string() + "/frames.log";
+    SimulatorProcess sim(QDR615_SIM_PATH, {"--port", "COM1", "--log", log});
     ASSERT_TRUE(sim.ready()) << sim.first_line();
     connect();
     struct mode_case {
@@ -261,24 +274,24 @@ TEST_F(SimE2E, SampleFramesFollowTheChannelModeAndNeverOutrunTheLine) {
 }
 
 TEST_F(SimE2E, SimulatorKilledMidStreamThenANewOneOnTheSameName) {
-    const size_t threads_before = threads();
+    const size_t threads_before = running_threads();
     {
-        SimProcess sim({"--port", "COM1"});
+        SimulatorProcess sim(QDR615_SIM_PATH, {"--port", "COM1"});
         ASSERT_TRUE(sim.ready()) << sim.first_line();
         connect();
         ASSERT_TRUE(window_.wait_for([](auto &w) { return w.samples >= 1; }));
-        EXPECT_EQ(threads(), threads_before + 1);
+        EXPECT_EQ(running_threads(), threads_before + 1);
         sim.stop(SIGKILL);
     }
     // The reader sees the hang-up and ends on its own, without spinning.
-    for (int i = 0; i < 300 && threads() > threads_before; ++i)
+    for (int i = 0; i < 300 && running_threads() > threads_before; ++i)
         std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(threads(), threads_before);
+    EXPECT_EQ(running_threads(), threads_before);
     qdr615_disconnect(&device_);
     EXPECT_EQ(device_.connected, 0);
 
     // The killed simulator's link is stale: a new one takes the name over.
-    SimProcess again({"--port", "COM1"});
+    SimulatorProcess again(QDR615_SIM_PATH, {"--port", "COM1"});
     ASSERT_TRUE(again.ready()) << again.first_line();
     connect();
     ASSERT_TRUE(send_and_wait(qdr615_cmd_req_settings));
@@ -288,10 +301,10 @@ TEST_F(SimE2E, SimulatorKilledMidStreamThenANewOneOnTheSameName) {
 }
 
 TEST_F(SimE2E, ManyConnectStreamDisconnectCyclesLeaveNothingBehind) {
-    SimProcess sim({"--port", "COM1", "--unpaced"});
+    SimulatorProcess sim(QDR615_SIM_PATH, {"--port", "COM1", "--unpaced"});
     ASSERT_TRUE(sim.ready()) << sim.first_line();
     const size_t fds = open_descriptors();
-    const size_t thread_count = threads();
+    const size_t thread_count = running_threads();
     for (int cycle = 0; cycle < 300; ++cycle) {
         SCOPED_TRACE(cycle);
         const int samples = samples_seen();
@@ -300,13 +313,13 @@ TEST_F(SimE2E, ManyConnectStreamDisconnectCyclesLeaveNothingBehind) {
         ASSERT_NE(qdr615_disconnect(&device_), 0);
     }
     EXPECT_EQ(open_descriptors(), fds);
-    EXPECT_EQ(threads(), thread_count);
+    EXPECT_EQ(running_threads(), thread_count);
 }
 
 // The checks of a simulator and its clients all run by a normal user (root
 // ignores a terminal's exclusive flag); each failed step has its own code.
 int client_dies_while_connected_then_others_get_in(int linger_ms) {
-    SimProcess sim({"--port", "COM1"});
+    SimulatorProcess sim(QDR615_SIM_PATH, {"--port", "COM1"});
     if (!sim.ready())
         return 10;
     // A client that dies while connected: it never clears its exclusive flag.
@@ -388,7 +401,7 @@ TEST(SimAsNormalUser, AClientThatDiesConnectedLocksNoOneOut) {
 
 TEST(SimProcessOptions, SloppyCommandLinesAreRefusedAndHelpAlwaysHelps) {
     PrivateHome home;
-    const std::string log = home.root() + "/frames.log";
+    const std::string log = home.root().string() + "/frames.log";
     struct line_case {
         std::vector<std::string> args;
         int status;
@@ -397,9 +410,9 @@ TEST(SimProcessOptions, SloppyCommandLinesAreRefusedAndHelpAlwaysHelps) {
     const line_case cases[] = {
         {{"--wave", ""}, 2, "--wave"},
         {{"--wave", "ch1=sine,ch1=dc"}, 2, "--wave"},
-        {{"--port", "COM3", "--link", home.root() + "/link"}, 2, "--link"},
+        {{"--port", "COM3", "--link", home.root().string() + "/link"}, 2, "--link"},
         {{"--port", "COM3", "--log", "/dev/full"}, 2, "/dev/full"},
-        {{"--port", "COM3", "--log", home.root() + "/no/such/folder/x.log"}, 2, "cannot use log"},
+        {{"--port", "COM3", "--log", home.root().string() + "/no/such/folder/x.log"}, 2, "cannot use log"},
         {{"--help", "--bogus"}, 0, "Usage: qdr615-sim"},
         {{"--bogus", "--help"}, 0, "Usage: qdr615-sim"},
         {{"--wave", "", "--help"}, 0, "Usage: qdr615-sim"},
@@ -409,9 +422,9 @@ TEST(SimProcessOptions, SloppyCommandLinesAreRefusedAndHelpAlwaysHelps) {
         for (const auto &a : c.args)
             line += "'" + a + "' ";
         SCOPED_TRACE(line);
-        const SimRun run = run_sim(c.args);
+        const FinishedRun run = run_to_end(QDR615_SIM_PATH, c.args);
         ASSERT_TRUE(run.ended) << "still running: " << run.out;
-        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.exit_code, c.status) << run.err;
         const std::string &text = c.status == 0 ? run.out : run.err;
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         if (c.status != 0) {
@@ -419,7 +432,7 @@ TEST(SimProcessOptions, SloppyCommandLinesAreRefusedAndHelpAlwaysHelps) {
         }
     }
     // A log that can be written gets its start line at once.
-    SimProcess sim({"--port", "COM3", "--log", log});
+    SimulatorProcess sim(QDR615_SIM_PATH, {"--port", "COM3", "--log", log});
     ASSERT_TRUE(sim.ready()) << sim.first_line();
     std::ifstream in(log);
     std::string first;
@@ -429,9 +442,9 @@ TEST(SimProcessOptions, SloppyCommandLinesAreRefusedAndHelpAlwaysHelps) {
 
 TEST(SimProcessOptions, ALiveSimulatorKeepsItsName) {
     PrivateHome home;
-    SimProcess first({"--port", "COM2"});
+    SimulatorProcess first(QDR615_SIM_PATH, {"--port", "COM2"});
     ASSERT_TRUE(first.ready()) << first.first_line();
-    SimProcess second({"--port", "COM2"});
+    SimulatorProcess second(QDR615_SIM_PATH, {"--port", "COM2"});
     EXPECT_FALSE(second.ready());
     EXPECT_EQ(WEXITSTATUS(second.stop(0)), 1);
     scope_device device{};

@@ -1,44 +1,11 @@
-// The built control module, loaded as a host loads it, and a fresh per-user
-// registry for each test.
+// The built control module, loaded as a host loads it.
 #pragma once
 
 #include <dlfcn.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <string>
 
 #include "com/module_exports.h"
-#include "com/registry.h"
 
 namespace module_test {
-
-// Sets XDG_DATA_HOME to a new empty folder (and no system folder) for the test's life.
-class FreshRegistry {
-public:
-    FreshRegistry() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qdr615-registry-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) {
-            root_ = pattern;
-        }
-        ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
-        // No system-wide registration of this machine takes part.
-        ::setenv("XDG_DATA_DIRS", (root_ / "no-system").c_str(), 1);
-    }
-    ~FreshRegistry() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    FreshRegistry(const FreshRegistry &) = delete;
-    FreshRegistry &operator=(const FreshRegistry &) = delete;
-
-    const std::filesystem::path &root() const { return root_; }
-    com::Registry registry() const { return com::Registry::per_user(); }
-
-private:
-    std::filesystem::path root_;
-};
 
 // The module's exports, looked up by name in the built file.
 struct Module {

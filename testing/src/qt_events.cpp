@@ -1,0 +1,34 @@
+#include "testing/qt_events.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <QWindow>
+#include <thread>
+
+namespace test_support {
+
+bool process_events_until(const std::function<bool()> &done, std::chrono::milliseconds give_up) {
+    const auto end = std::chrono::steady_clock::now() + give_up;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void process_events_for(std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool show_exposed(QWidget *widget) {
+    widget->show();
+    return process_events_until(
+        [widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
+}
+
+}  // namespace test_support
