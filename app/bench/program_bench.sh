@@ -16,15 +16,7 @@ if [ "${INSIDE_XVFB:-}" != 1 ]; then
     INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$seconds"
 fi
 
-home=$(mktemp -d /tmp/qdr615-bench-XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state
+source testing/private_home.sh
 "$bin/qdr615-regsvr" "$module" >/dev/null
 "$bin/qdr615-sim" --port COM1 --log "$home/sim.log" >/dev/null 2>&1 &
 pids+=($!)

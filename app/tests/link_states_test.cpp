@@ -4,27 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "form_fixture.h"
+#include "testing/private_home.h"
+#include "testing/qt_events.h"
 
 namespace qdr615app::test {
 namespace {
 
-// Runs the event loop until `done` holds or `ms` pass; the result of `done`.
-bool RunUntil(const std::function<bool()> &done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test_support::process_events_for;
+using test_support::process_events_until;
 
 int CountCalls(const FakeScopeControl &scope, int dispid) {
     return static_cast<int>(std::count_if(scope.calls.begin(), scope.calls.end(),
@@ -42,9 +34,7 @@ class LinkStates : public FormTest {
 protected:
     void SetUp() override {
         FormTest::SetUp();
-        char pattern[] = "/tmp/qdr615app-link-XXXXXX";
-        home_ = ::mkdtemp(pattern);
-        ::setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+        home_.emplace();
         previousDetailsHook_ = SetMessageBoxDetailsHook(
             [this](const QString &, const QString &, const QString &details) {
                 messageBoxDetails.push_back(details);
@@ -53,8 +43,7 @@ protected:
     void TearDown() override {
         SetMessageBoxDetailsHook(std::move(previousDetailsHook_));
         FormTest::TearDown();
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
+        home_.reset();
     }
 
     // Connected through the window on `port`, then the link is lost.
@@ -66,17 +55,17 @@ protected:
         scope->connectResult = false;
         scope->calls.clear();
         scope->Fire(dispid::LinkLost);
-        ASSERT_TRUE(RunUntil([&] { return form->WaitingForPort(); }, 2000));
+        ASSERT_TRUE(process_events_until([&] { return form->WaitingForPort(); }, std::chrono::milliseconds(2000)));
     }
 
-    std::string home_;
+    std::optional<test_support::PrivateHome> home_;
     std::vector<QString> messageBoxDetails;  // the second part of each box
     MessageBoxDetailsHook previousDetailsHook_;
 };
 
 TEST_F(LinkStates, FailedConnectSaysWhyInTheBoxsSecondPart) {
-    const std::string plain = home_ + "/not-a-port";
-    std::filesystem::create_directories(home_);
+    const std::string plain = home_->config().string() + "/not-a-port";
+    std::filesystem::create_directories(home_->config());
     FILE *f = std::fopen(plain.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
@@ -118,10 +107,10 @@ TEST_F(LinkStates, LostLinkDisconnectsAndWaitsWithWordsButNoBox) {
 TEST_F(LinkStates, TheSamePortComingBackIsConnectedWithoutAClick) {
     ConnectThenLose("/dev/qdr615-test-port");
     // The port is still gone: the window tries, and keeps waiting.
-    ASSERT_TRUE(RunUntil([&] { return CountCalls(*scope, dispid::Connect) >= 2; }, 3000));
+    ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, dispid::Connect) >= 2; }, std::chrono::milliseconds(3000)));
     EXPECT_TRUE(form->WaitingForPort());
     scope->connectResult = true;  // back
-    ASSERT_TRUE(RunUntil([&] { return !form->WaitingForPort(); }, 3000));
+    ASSERT_TRUE(process_events_until([&] { return !form->WaitingForPort(); }, std::chrono::milliseconds(3000)));
     EXPECT_EQ(CountCalls(*scope, dispid::RequestSettings), 1);
     EXPECT_EQ(LastStatusText(*scope), u"");
     EXPECT_TRUE(form->pnlControls->isEnabled());
@@ -142,9 +131,9 @@ TEST_F(LinkStates, DisconnectAnotherPortOrAConnectByHandEndTheWait) {
         SCOPED_TRACE(e.name);
         ConnectThenLose("/dev/qdr615-test-port");
         e.act(*form);
-        ASSERT_TRUE(RunUntil([&] { return !form->WaitingForPort(); }, 2000));
+        ASSERT_TRUE(process_events_until([&] { return !form->WaitingForPort(); }, std::chrono::milliseconds(2000)));
         const int connects = CountCalls(*scope, dispid::Connect);
-        RunUntil([] { return false; }, 700);  // several intervals
+        process_events_for(std::chrono::milliseconds(700));  // several intervals
         EXPECT_EQ(CountCalls(*scope, dispid::Connect), connects) << "still trying";
         EXPECT_EQ(LastStatusText(*scope), u"");
         EXPECT_FALSE(form->pnlControls->isEnabled());
@@ -163,11 +152,11 @@ TEST_F(LinkStates, ASilentScopeInRunModeIsSaidOnTheScreenUntilFramesCome) {
     scope->connectResult = true;
     form->ConnectScope();
     scope->Fire(SettingsChanged);  // the scope answered: run mode
-    ASSERT_TRUE(RunUntil([&] { return CountCalls(*scope, StatusText) == 1; }, 8000));
+    ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, StatusText) == 1; }, std::chrono::milliseconds(8000)));
     EXPECT_EQ(LastStatusText(*scope),
               u"No signal from the scope\nWrong port, or the scope is off?");
     scope->SetUI4(SampleFrames, 1);  // frames arrive
-    ASSERT_TRUE(RunUntil([&] { return CountCalls(*scope, StatusText) == 2; }, 2000));
+    ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, StatusText) == 2; }, std::chrono::milliseconds(2000)));
     EXPECT_EQ(LastStatusText(*scope), u"");
     EXPECT_TRUE(messageBoxes.empty());
 }
@@ -176,7 +165,7 @@ TEST_F(LinkStates, APortWhereNothingAnswersSaysNoSignal) {
     scope->SetUI4(dispid::TriggerMode, 0);  // as a new record reads: normal
     scope->connectResult = true;
     form->ConnectScope();
-    ASSERT_TRUE(RunUntil([&] { return CountCalls(*scope, dispid::StatusText) == 1; }, 8000));
+    ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, dispid::StatusText) == 1; }, std::chrono::milliseconds(8000)));
     EXPECT_EQ(LastStatusText(*scope),
               u"No signal from the scope\nWrong port, or the scope is off?");
 }
@@ -195,7 +184,7 @@ TEST_F(LinkStates, NormalModeOrHoldNeverSaysNoSignal) {
         scope->connectResult = true;
         form->ConnectScope();
         scope->Fire(dispid::SettingsChanged);  // the scope answered
-        RunUntil([] { return false; }, 2800);  // past the limit of a streaming scope
+        process_events_for(std::chrono::milliseconds(2800));  // past the limit of a streaming scope
         EXPECT_EQ(CountCalls(*scope, StatusText), 0);
         form->DisconnectScope();
     }

@@ -19,15 +19,7 @@ program=$1 sim=$2 regsvr=$3 module=$4 trace_pixels=$5
 # Under the sanitizers the program starts and paints many times slower.
 wait_s=${QDR615_SMOKE_WAIT:-90}
 
-home=$(mktemp -d /tmp/qdr615-smoke-XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state
+source "$(dirname "$0")/../../testing/private_home.sh"
 
 [ "$regsvr" = "-" ] || "$regsvr" "$module" >/dev/null
 "$sim" --port COM1 >"$home/sim.out" 2>&1 &

@@ -8,9 +8,12 @@
 
 #include "SplashForm.h"
 #include "testing/qt_application.h"
+#include "testing/qt_events.h"
 
 namespace qdr615app::test {
 namespace {
+
+using test_support::click_at;
 
 struct BitmapHeader {
     std::int32_t width, height;
@@ -49,15 +52,6 @@ TEST(Pictures, BitmapsHaveTheirSizesAndColourDepths) {
     }
 }
 
-void ClickAt(QWidget *target, QPoint at) {
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
-}
-
 TEST(SplashScreen, ShapedBorderlessPictureSizedOnShow) {
     TSplashScreen splash;
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
@@ -85,7 +79,7 @@ TEST(SplashScreen, AboutBoxComesBackAtTheStartUpPlaceAndClosesOnAClick) {
     QTimer::singleShot(0, [&] {
         aboutPlace = splash.pos();
         wasModal = splash.isModal() && splash.isVisible();
-        ClickAt(splash.imgSplash, QPoint(177, 70));
+        click_at(splash.imgSplash, QPoint(177, 70));
     });
     splash.ShowModal();  // returns only once the click has closed it
     EXPECT_TRUE(wasModal);
@@ -96,9 +90,9 @@ TEST(SplashScreen, AboutBoxComesBackAtTheStartUpPlaceAndClosesOnAClick) {
 TEST(SplashScreen, ClickOutsideThePictureLeavesItOpen) {
     TSplashScreen splash;
     splash.show();
-    ClickAt(splash.imgSplash, QPoint(400, 70));
+    click_at(splash.imgSplash, QPoint(400, 70));
     EXPECT_TRUE(splash.isVisible());
-    ClickAt(splash.imgSplash, QPoint(177, 70));
+    click_at(splash.imgSplash, QPoint(177, 70));
     EXPECT_FALSE(splash.isVisible());
 }
 

@@ -12,19 +12,13 @@
 #include "Startup.h"
 #include "fake_scope_control.h"
 #include "testing/qt_application.h"
+#include "testing/qt_events.h"
 #include "testing/qt_pool_under_tsan.h"
 
 namespace qdr615app::test {
 namespace {
 
-void ClickAt(QWidget *target, QPoint at) {
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
-}
+using test_support::click_at;
 
 bool SplashVisible() {
     return SplashScreen && SplashScreen->isVisible();
@@ -145,9 +139,9 @@ TEST(Startup, AboutItemShowsTheSplashModallyAtItsStartUpPlaceUntilClicked) {
         QTimer::singleShot(0, [&] {
             modalShown = SplashVisible() && QApplication::activeModalWidget() == SplashScreen;
             aboutPlace = SplashScreen->pos();
-            ClickAt(SplashScreen->imgSplash, QPoint(400, 70));  // outside the picture
+            click_at(SplashScreen->imgSplash, QPoint(400, 70));  // outside the picture
             stillShownAfterOutsideClick = SplashVisible();
-            ClickAt(SplashScreen->imgSplash, QPoint(177, 70));
+            click_at(SplashScreen->imgSplash, QPoint(177, 70));
         });
         mainWindow.itAbout->trigger();  // returns once the click has closed the box
         hiddenAfterward = !SplashVisible();

@@ -17,18 +17,20 @@ PrivateHome::PrivateHome() {
         const char *value = ::getenv(name);
         saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "qdr615-home-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
+    if (!ok())
         return;
-    root_ = pattern;
     namespace fs = std::filesystem;
-    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+    fs::permissions(root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
-    ::setenv("HOME", root_.c_str(), 1);
+    // The folders exist, as in a user's home, and reachable for tests that run code unprivileged.
+    std::error_code ec;
+    for (const fs::path &folder : {config(), data(), state()})
+        fs::create_directory(folder, ec);
+    ::setenv("HOME", root().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", config().c_str(), 1);
     ::setenv("XDG_DATA_HOME", data().c_str(), 1);
     ::setenv("XDG_STATE_HOME", state().c_str(), 1);
-    ::setenv("XDG_DATA_DIRS", (root_ / "no-system").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (root() / "no-system").c_str(), 1);
 }
 
 PrivateHome::~PrivateHome() {
@@ -38,15 +40,6 @@ PrivateHome::~PrivateHome() {
         else
             ::unsetenv(name.c_str());
     }
-    if (root_.empty())
-        return;
-    // Tests take rights away inside; give them back so that everything can go.
-    std::error_code ec;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(root_, ec))
-        if (!entry.is_symlink())
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(root_, ec);
 }
 
 std::string PrivateHome::trace_text() const {

@@ -1,6 +1,7 @@
 #include "testing/qt_events.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 #include <thread>
@@ -12,7 +13,9 @@ bool process_events_until(const std::function<bool()> &done, std::chrono::millis
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Leaves the cores to the threads and processes being waited for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
@@ -20,7 +23,7 @@ bool process_events_until(const std::function<bool()> &done, std::chrono::millis
 void process_events_for(std::chrono::milliseconds span) {
     const auto end = std::chrono::steady_clock::now() + span;
     while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -29,6 +32,15 @@ bool show_exposed(QWidget *widget) {
     widget->show();
     return process_events_until(
         [widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); });
+}
+
+void click_at(QWidget *target, QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
 }
 
 }  // namespace test_support

@@ -259,7 +259,7 @@ TEST_F(RegistryTest, ALastLineWithoutLineEndStaysWhole) {
 }
 
 TEST_F(RegistryTest, ASymlinkedRegistryIsWrittenThrough) {
-    const std::filesystem::path real = home.root() / "elsewhere" / "classes";
+    const std::filesystem::path real = home.data() / "elsewhere" / "classes";
     write_file(real, "# kept\n");
     std::filesystem::create_directories(home.registry_folder());
     std::filesystem::create_symlink("../elsewhere/classes", home.registry_file());

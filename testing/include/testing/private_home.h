@@ -1,5 +1,5 @@
 // A fresh home for the user's files while it lives: HOME a new temporary folder, XDG_CONFIG_HOME,
-// XDG_DATA_HOME and XDG_STATE_HOME folders in it, and no system-wide data folder, so that no
+// XDG_DATA_HOME and XDG_STATE_HOME existing folders in it, and no system-wide data folder, so that no
 // registration of this machine takes part. Programs started meanwhile inherit it. The previous
 // values of these variables and of HOME come back, and the folder goes, on destruction.
 #pragma once
@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/temp_folder.h"
+
 namespace test_support {
 
 class PrivateHome {
@@ -19,12 +21,12 @@ public:
     PrivateHome(const PrivateHome &) = delete;
     PrivateHome &operator=(const PrivateHome &) = delete;
 
-    bool ok() const { return !root_.empty(); }
+    bool ok() const { return !root().empty(); }
     // Reachable (not writable) by every user, for tests that run code unprivileged.
-    const std::filesystem::path &root() const { return root_; }
-    std::filesystem::path config() const { return root_ / "config"; }
-    std::filesystem::path data() const { return root_ / "data"; }
-    std::filesystem::path state() const { return root_ / "state"; }
+    const std::filesystem::path &root() const { return folder_.path(); }
+    std::filesystem::path config() const { return root() / "config"; }
+    std::filesystem::path data() const { return root() / "data"; }
+    std::filesystem::path state() const { return root() / "state"; }
 
     // Where the programs keep their files in this home.
     std::filesystem::path ports_folder() const { return config() / "qdr615" / "ports"; }
@@ -37,7 +39,7 @@ public:
     std::vector<std::string> trace_lines() const;
 
 private:
-    std::filesystem::path root_;
+    TempFolder folder_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 

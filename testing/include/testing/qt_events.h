@@ -1,9 +1,11 @@
-// Running the GUI thread's events from a test, which waits for what the program does in them.
+// Events for widgets from a test: running the GUI thread's events, which a test waits on for what
+// the program does in them, and sending the user's input.
 #pragma once
 
 #include <chrono>
 #include <functional>
 
+class QPoint;
 class QWidget;
 
 namespace test_support {
@@ -20,5 +22,8 @@ void process_events_for(std::chrono::milliseconds span);
 // Shows a top-level widget and runs events until its window is exposed, so that a repaint
 // reaches it.
 bool show_exposed(QWidget *widget);
+
+// A left click (press and release) at `at` in `target`'s coordinates, delivered at once.
+void click_at(QWidget *target, QPoint at);
 
 }  // namespace test_support

@@ -1,10 +1,7 @@
 // The registration tool, run as a separate process against a fresh data home.
 #include <dlfcn.h>
 #include <limits.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
@@ -13,8 +10,8 @@
 #include <vector>
 
 #include "com/registry.h"
-
-extern char **environ;
+#include "testing/child_process.h"
+#include "testing/private_home.h"
 
 namespace {
 
@@ -23,48 +20,18 @@ const com::Guid kGadget = *com::Guid::parse("{5A0C1E04-7D2B-4C11-9A41-0E6B112033
 
 struct ToolRun {
     int exit_code = -1;
-    std::string out;  // standard output and error together
+    std::string out;  // standard output, then standard error
 };
 
 class RegsvrTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "regsvr-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        root_ = pattern;
-        ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(root_);
-        ::unsetenv("XDG_DATA_HOME");
+    ToolRun run(const std::vector<std::string> &args) {
+        const test_support::FinishedRun finished =
+            test_support::run_to_end(REGSVR_TOOL, args, std::chrono::seconds(60));
+        return {finished.exit_code, finished.out + finished.err};
     }
 
-    ToolRun run(std::vector<std::string> args) {
-        const std::string capture = (root_ / "output").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        args.insert(args.begin(), REGSVR_TOOL);
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ToolRun result;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, REGSVR_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-                result.exit_code = WEXITSTATUS(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        std::ifstream in(capture);
-        result.out.assign(std::istreambuf_iterator<char>(in), {});
-        return result;
-    }
-
-    std::filesystem::path root_;
+    test_support::PrivateHome home_;
 };
 
 TEST_F(RegsvrTest, RegistersAndUnregistersAModule) {
@@ -93,7 +60,7 @@ TEST_F(RegsvrTest, RegistersAndUnregistersAModule) {
 TEST_F(RegsvrTest, RefusesWhatItCannotRun) {
     Dl_info libc{};
     ASSERT_TRUE(::dladdr(reinterpret_cast<const void *>(&::strlen), &libc));
-    { std::ofstream(root_ / "fake.so") << "text"; }
+    { std::ofstream(home_.root() / "fake.so") << "text"; }
     struct Case {
         const char *name;
         std::vector<std::string> args;
@@ -104,8 +71,8 @@ TEST_F(RegsvrTest, RefusesWhatItCannotRun) {
         {"no module", {}, 2, "usage"},
         {"two modules", {COM_TEST_MODULE, COM_TEST_MODULE}, 2, "usage"},
         {"unknown option", {"-x", COM_TEST_MODULE}, 2, "usage"},
-        {"missing file", {(root_ / "none.so").string()}, 1, "No such file"},
-        {"not a module", {(root_ / "fake.so").string()}, 1, "cannot load"},
+        {"missing file", {(home_.root() / "none.so").string()}, 1, "No such file"},
+        {"not a module", {(home_.root() / "fake.so").string()}, 1, "cannot load"},
         {"module without the export", {libc.dli_fname}, 1, "has no DllRegisterServer"},
     };
     for (const Case &c : cases) {
@@ -122,7 +89,7 @@ TEST_F(RegsvrTest, WritesASystemFolderOrAStagingRootWhenToldTo) {
     ASSERT_TRUE(::realpath(COM_TEST_MODULE, resolved));
     const std::filesystem::path module = resolved;
     // A staging root holding the module where it will be installed.
-    const std::filesystem::path stage = root_ / "stage";
+    const std::filesystem::path stage = home_.root() / "stage";
     const std::filesystem::path installed = "/usr/lib/qdr615/" + module.filename().string();
     std::filesystem::create_directories(stage / "usr/lib/qdr615");
     std::filesystem::copy_file(module, stage / installed.relative_path());
@@ -135,8 +102,8 @@ TEST_F(RegsvrTest, WritesASystemFolderOrAStagingRootWhenToldTo) {
     };
     const Case cases[] = {
         {"system folder",
-         {"--system", (root_ / "share").string(), module.string()},
-         root_ / "share/qdr615/classes",
+         {"--system", (home_.root() / "share").string(), module.string()},
+         home_.root() / "share/qdr615/classes",
          module.string()},
         {"staging root",
          {"--root", stage.string(), "--system", "/usr/share", installed.string()},

@@ -4,12 +4,15 @@
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <signal.h>
 
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+#include <filesystem>
 
 #include "qdr615core.h"
 #include "scope_state.h"

@@ -13,6 +13,9 @@
 #include <fstream>
 #include <string>
 
+#include "testing/private_home.h"
+#include "testing/temp_folder.h"
+
 namespace qdr615sim {
 namespace {
 
@@ -21,16 +24,14 @@ namespace fs = std::filesystem;
 class PortLinkTest : public testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qdr615sim-link-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_FALSE(folder_.path().empty());
         link_ = dir_ + "/ports/com3";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string target() const { return fs::read_symlink(link_).string(); }
 
-    std::string dir_;
+    test_support::TempFolder folder_;
+    std::string dir_ = folder_.path().string();
     std::string link_;
 };
 
@@ -100,15 +101,8 @@ TEST_F(PortLinkTest, LeavesAloneWhatNoSimulatorMade) {
 }
 
 TEST_F(PortLinkTest, ComLinkPathFollowsXdgConfigHome) {
-    const char *old = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = old ? old : "";
-    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    EXPECT_EQ(com_link_path(4), dir_ + "/qdr615/ports/com4");
-    if (old) {
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_CONFIG_HOME");
-    }
+    const test_support::PrivateHome home;
+    EXPECT_EQ(com_link_path(4), home.config().string() + "/qdr615/ports/com4");
 }
 
 TEST(PseudoTerminal, RawBothWaysAndHangUpWithoutAClient) {

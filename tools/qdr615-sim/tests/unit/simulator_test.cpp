@@ -17,6 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include "testing/temp_folder.h"
+
 namespace qdr615sim {
 namespace {
 
@@ -101,9 +103,8 @@ Bytes echo(uint8_t code, uint8_t value = 0) {
 class SimulatorTest : public testing::Test {
 protected:
     void start(bool paced = false) {
-        char tmpl[] = "/tmp/qdr615sim-loop-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_FALSE(folder_.path().empty());
+        dir_ = folder_.path().string();
         ASSERT_TRUE(log_.open(dir_ + "/frames.log"));
         auto pty = open_pseudo_terminal();
         ASSERT_TRUE(pty);
@@ -125,8 +126,6 @@ protected:
             ::close(stop_[1]);
         }
         sim_.reset();
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
     }
     std::string log_text() {
         std::ifstream in(dir_ + "/frames.log");
@@ -135,6 +134,7 @@ protected:
         return s.str();
     }
 
+    test_support::TempFolder folder_;
     std::string dir_;
     std::string path_;
     FrameLog log_;
