@@ -380,7 +380,8 @@ TEST(SimAsNormalUser, AClientThatDiesConnectedLocksNoOneOut) {
         GTEST_SKIP() << "no user 65534 to run the simulator and its clients as";
     PrivateHome home;
     if (::getuid() == 0) {
-        ASSERT_EQ(::chown(home.root().c_str(), 65534, 65534), 0);
+        for (const auto &folder : {home.root(), home.config(), home.data(), home.state()})
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
     }
     // The dying client goes at once (the simulator may never see it) or
     // after the simulator has taken it for its client.
