@@ -29,12 +29,12 @@
 
 namespace {
 
-using test_support::process_events_for;
-using test_support::process_events_until;
 using automation_test::GetValue;
 using automation_test::IdOf;
 using automation_test::Put;
 using com::Variant;
+using test_support::process_events_for;
+using test_support::process_events_until;
 
 const test_support::PrivateHome kHome;
 

@@ -20,10 +20,10 @@
 
 namespace {
 
-using test_support::process_events_until;
-using test_support::show_exposed;
 using test_support::level_sample_frame;
+using test_support::process_events_until;
 using test_support::PtyScopePeer;
+using test_support::show_exposed;
 
 const test_support::PrivateHome kHome;
 

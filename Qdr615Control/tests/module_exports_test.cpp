@@ -148,7 +148,8 @@ TEST_F(ModuleTest, HostCreatesTheControlAndItsPageByProgrammaticId) {
 
 TEST_F(ModuleTest, HostEmbedsTheControlWindowAsAChildAtItsPlace) {
     ASSERT_EQ(module_.register_server(), com::S_OK);
-    auto control = com::create<com::Dispatch>(com::Registry::per_user(), "QDR615CONTROL.Qdr615Ctrl.1");
+    auto control =
+        com::create<com::Dispatch>(com::Registry::per_user(), "QDR615CONTROL.Qdr615Ctrl.1");
     ASSERT_TRUE(control);
     auto embedded = control.query<activex::EmbeddedControl>();
     ASSERT_TRUE(embedded);

@@ -29,7 +29,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(module_.ok());
         ASSERT_EQ(module_.register_server(), com::S_OK);
-        ASSERT_EQ(com::load_type_library(com::Registry::per_user(), LIBID_Qdr615ControlLib, 1, 0, library_),
+        ASSERT_EQ(com::load_type_library(com::Registry::per_user(), LIBID_Qdr615ControlLib, 1, 0,
+                                         library_),
                   com::S_OK);
         ASSERT_TRUE(library_);
     }

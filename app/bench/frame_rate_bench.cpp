@@ -19,6 +19,7 @@
 #include <string>
 
 #include "ScopeForm.h"
+#include "testing/clocks.h"
 #include "testing/control_registration.h"
 #include "testing/file_text.h"
 #include "testing/private_home.h"
@@ -28,11 +29,11 @@
 namespace {
 
 using test_support::PrivateHome;
-using test_support::SimulatorProcess;
 using test_support::process_events_for;
 using test_support::process_events_until;
 using test_support::read_text;
 using test_support::register_control_module;
+using test_support::SimulatorProcess;
 
 using namespace qdr615app;
 
@@ -47,19 +48,6 @@ protected:
         return false;
     }
 };
-
-double MonotonicSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// User and system time of all threads of this process.
-double ProcessCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 long CountSentFrames(const std::string &log) {
     long count = 0;
@@ -114,16 +102,18 @@ int main(int argc, char *argv[]) {
             process_events_for(std::chrono::milliseconds(300));
         }
     };
-    process_events_until([&] { return counter.paints > paintsBefore; }, std::chrono::milliseconds(5000));
+    process_events_until([&] { return counter.paints > paintsBefore; },
+                         std::chrono::milliseconds(5000));
     holdAndDrain();
     const long sentBefore = CountSentFrames(read_text(log));
     const long paintsAtStart = counter.paints;
     form.axQdr615->SetHold(false);
-    process_events_until([&] { return counter.paints > paintsAtStart; }, std::chrono::milliseconds(5000));
+    process_events_until([&] { return counter.paints > paintsAtStart; },
+                         std::chrono::milliseconds(5000));
 
     const long paintsAtRun = counter.paints;
-    const double cpuAtStart = ProcessCpuSeconds();
-    const double monoAtStart = MonotonicSeconds();
+    const double cpuAtStart = test_support::process_cpu_seconds();
+    const double monoAtStart = test_support::monotonic_seconds();
     QElapsedTimer timer;
     timer.start();
     // The program's own kind of loop: it sleeps until the next event, so the hand-over of each
@@ -133,7 +123,7 @@ int main(int argc, char *argv[]) {
                        &QEventLoop::quit);
     loop.exec();
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) * 1e-9;
-    const double cpu = ProcessCpuSeconds() - cpuAtStart;
+    const double cpu = test_support::process_cpu_seconds() - cpuAtStart;
     const long paintedInRun = counter.paints - paintsAtRun;
     // The window of the run on CLOCK_MONOTONIC, for a profiler recording with that clock.
     std::fprintf(stderr, "frame_rate_bench: run from %.6f to %.6f, %ld frames painted\n",

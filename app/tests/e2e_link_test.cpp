@@ -34,11 +34,10 @@ namespace qdr615app::test {
 namespace {
 
 using test_support::PrivateHome;
-using test_support::SimulatorProcess;
 using test_support::process_events_for;
 using test_support::process_events_until;
 using test_support::register_control_module;
-
+using test_support::SimulatorProcess;
 
 constexpr std::chrono::milliseconds kWait{20000};  // generous: the sanitizers slow the whole chain
 constexpr const char *kPort = "COM7";
@@ -74,7 +73,7 @@ protected:
 
     void StartSimulator() {
         sim_ = std::make_unique<SimulatorProcess>(QDR615_SIM_PATH,
-                                              std::vector<std::string>{"--port", kPort});
+                                                  std::vector<std::string>{"--port", kPort});
         ASSERT_NE(sim_->first_line().find("/dev/"), std::string::npos) << sim_->first_line();
     }
 

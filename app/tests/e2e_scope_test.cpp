@@ -21,11 +21,10 @@ namespace qdr615app::test {
 namespace {
 
 using test_support::PrivateHome;
-using test_support::SimulatorProcess;
 using test_support::process_events_until;
 using test_support::read_text;
 using test_support::register_control_module;
-
+using test_support::SimulatorProcess;
 
 // Under the sanitizers the whole chain is many times slower: waits are generous.
 constexpr std::chrono::milliseconds kWait{20000};

@@ -55,7 +55,8 @@ protected:
         scope->connectResult = false;
         scope->calls.clear();
         scope->Fire(dispid::LinkLost);
-        ASSERT_TRUE(process_events_until([&] { return form->WaitingForPort(); }, std::chrono::milliseconds(2000)));
+        ASSERT_TRUE(process_events_until([&] { return form->WaitingForPort(); },
+                                         std::chrono::milliseconds(2000)));
     }
 
     std::optional<test_support::PrivateHome> home_;
@@ -107,10 +108,12 @@ TEST_F(LinkStates, LostLinkDisconnectsAndWaitsWithWordsButNoBox) {
 TEST_F(LinkStates, TheSamePortComingBackIsConnectedWithoutAClick) {
     ConnectThenLose("/dev/qdr615-test-port");
     // The port is still gone: the window tries, and keeps waiting.
-    ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, dispid::Connect) >= 2; }, std::chrono::milliseconds(3000)));
+    ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, dispid::Connect) >= 2; },
+                                     std::chrono::milliseconds(3000)));
     EXPECT_TRUE(form->WaitingForPort());
     scope->connectResult = true;  // back
-    ASSERT_TRUE(process_events_until([&] { return !form->WaitingForPort(); }, std::chrono::milliseconds(3000)));
+    ASSERT_TRUE(process_events_until([&] { return !form->WaitingForPort(); },
+                                     std::chrono::milliseconds(3000)));
     EXPECT_EQ(CountCalls(*scope, dispid::RequestSettings), 1);
     EXPECT_EQ(LastStatusText(*scope), u"");
     EXPECT_TRUE(form->pnlControls->isEnabled());
@@ -131,7 +134,8 @@ TEST_F(LinkStates, DisconnectAnotherPortOrAConnectByHandEndTheWait) {
         SCOPED_TRACE(e.name);
         ConnectThenLose("/dev/qdr615-test-port");
         e.act(*form);
-        ASSERT_TRUE(process_events_until([&] { return !form->WaitingForPort(); }, std::chrono::milliseconds(2000)));
+        ASSERT_TRUE(process_events_until([&] { return !form->WaitingForPort(); },
+                                         std::chrono::milliseconds(2000)));
         const int connects = CountCalls(*scope, dispid::Connect);
         process_events_for(std::chrono::milliseconds(700));  // several intervals
         EXPECT_EQ(CountCalls(*scope, dispid::Connect), connects) << "still trying";
@@ -152,11 +156,13 @@ TEST_F(LinkStates, ASilentScopeInRunModeIsSaidOnTheScreenUntilFramesCome) {
     scope->connectResult = true;
     form->ConnectScope();
     scope->Fire(SettingsChanged);  // the scope answered: run mode
-    ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, StatusText) == 1; }, std::chrono::milliseconds(8000)));
+    ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, StatusText) == 1; },
+                                     std::chrono::milliseconds(8000)));
     EXPECT_EQ(LastStatusText(*scope),
               u"No signal from the scope\nWrong port, or the scope is off?");
     scope->SetUI4(SampleFrames, 1);  // frames arrive
-    ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, StatusText) == 2; }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, StatusText) == 2; },
+                                     std::chrono::milliseconds(2000)));
     EXPECT_EQ(LastStatusText(*scope), u"");
     EXPECT_TRUE(messageBoxes.empty());
 }
@@ -165,7 +171,8 @@ TEST_F(LinkStates, APortWhereNothingAnswersSaysNoSignal) {
     scope->SetUI4(dispid::TriggerMode, 0);  // as a new record reads: normal
     scope->connectResult = true;
     form->ConnectScope();
-    ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, dispid::StatusText) == 1; }, std::chrono::milliseconds(8000)));
+    ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, dispid::StatusText) == 1; },
+                                     std::chrono::milliseconds(8000)));
     EXPECT_EQ(LastStatusText(*scope),
               u"No signal from the scope\nWrong port, or the scope is off?");
 }
@@ -183,7 +190,7 @@ TEST_F(LinkStates, NormalModeOrHoldNeverSaysNoSignal) {
         scope->SetUI4(Timebase, 0);
         scope->connectResult = true;
         form->ConnectScope();
-        scope->Fire(dispid::SettingsChanged);  // the scope answered
+        scope->Fire(dispid::SettingsChanged);                 // the scope answered
         process_events_for(std::chrono::milliseconds(2800));  // past the limit of a streaming scope
         EXPECT_EQ(CountCalls(*scope, StatusText), 0);
         form->DisconnectScope();

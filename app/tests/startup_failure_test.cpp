@@ -18,7 +18,6 @@ namespace {
 
 using test_support::PrivateHome;
 
-
 TEST(StartupFailure, TheMessageBoxNamesTheCauseAndTheRemedy) {
     PrivateHome home;
     const std::string registry = home.root().string() + "/classes";

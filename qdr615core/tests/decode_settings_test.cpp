@@ -7,8 +7,8 @@
 
 namespace {
 
-using test_support::Bytes;
 using rx_test::TestRecord;
+using test_support::Bytes;
 
 // Decodes one settings frame into a fresh record through the stream.
 void decode(TestRecord &record, const Bytes &frame) {
@@ -22,14 +22,14 @@ void decode(TestRecord &record, const Bytes &frame) {
 TEST(DecodeSettings, ValueBytesLandInTheirFieldsAndOthersAreIgnored) {
     // Uninterpreted bytes all set, so that reading one of them shows.
     Bytes frame = test_support::settings_frame({{3, 0x13},
-                                           {4, 0x24},
-                                           {9, 0xC8},
-                                           {12, 0x35},
-                                           {14, 0x46},
-                                           {16, 0x57},
-                                           {17, 0x68},
-                                           {18, 0x79},
-                                           {19, 0xFE}});
+                                                {4, 0x24},
+                                                {9, 0xC8},
+                                                {12, 0x35},
+                                                {14, 0x46},
+                                                {16, 0x57},
+                                                {17, 0x68},
+                                                {18, 0x79},
+                                                {19, 0xFE}});
     for (size_t i : {2, 6, 8, 11, 13, 15, 20, 22, 23, 24, 25, 26, 27, 28})
         frame[i] = 0xFF;
 

@@ -133,8 +133,8 @@ TEST_F(LinkLostOnPort, HangUpIsToldOnceAndTheRecordStaysConnected) {
     const size_t threads_before = test_support::running_threads();
     ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), &window), 1);
     scope.unplug();  // the adapter is unplugged
-    ASSERT_TRUE(
-        test_support::eventually([&] { return test_support::running_threads() == threads_before; }));
+    ASSERT_TRUE(test_support::eventually(
+        [&] { return test_support::running_threads() == threads_before; }));
     EXPECT_EQ(window.count(WM_SCOPE_LINK_LOST), 1u);
     EXPECT_EQ(device.connected, 1);
     EXPECT_EQ(qdr615_disconnect(&device), 1);

@@ -7,8 +7,8 @@
 
 namespace {
 
-using test_support::Bytes;
 using rx_test::TestRecord;
+using test_support::Bytes;
 
 void hold(TestRecord &record, const Bytes &bytes) {
     std::copy(bytes.begin(), bytes.end(), record.device().stream.data);

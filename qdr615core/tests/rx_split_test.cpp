@@ -11,8 +11,8 @@
 
 namespace {
 
-using test_support::Bytes;
 using rx_test::TestRecord;
+using test_support::Bytes;
 
 TEST(RxSplit, EveryCutGivesTheSameResult) {
     test_support::PrivateHome home;

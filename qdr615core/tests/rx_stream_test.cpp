@@ -12,10 +12,10 @@
 
 namespace {
 
-using test_support::Bytes;
-using test_support::concat;
-using test_support::command_bytes;
 using rx_test::TestRecord;
+using test_support::Bytes;
+using test_support::command_bytes;
+using test_support::concat;
 
 constexpr uint32_t S = WM_SCOPE_SETTINGS;
 constexpr uint32_t M = WM_SCOPE_SAMPLES;

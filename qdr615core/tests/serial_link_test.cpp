@@ -287,8 +287,8 @@ TEST_F(SerialLink, LostLinkEndsTheReaderQuietly) {
     ASSERT_EQ(test_support::running_threads(), threads_before + 1);
 
     scope.unplug();  // the adapter is unplugged
-    EXPECT_TRUE(
-        test_support::eventually([&] { return test_support::running_threads() == threads_before; }));
+    EXPECT_TRUE(test_support::eventually(
+        [&] { return test_support::running_threads() == threads_before; }));
     EXPECT_EQ(device.connected, 1);
 
     // Writes fail now: nothing is traced.

@@ -1,44 +1,60 @@
 #include "testing/private_home.h"
 
-#include <stdlib.h>
+#include <cstdlib>
 
 #include "testing/file_text.h"
 
 namespace test_support {
 namespace {
 
-constexpr const char *kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                      "XDG_STATE_HOME", "XDG_DATA_DIRS"};
+void set_variable(const char *name, const char *value) {
+#ifdef _WIN32
+    ::_putenv_s(name, value);
+#else
+    ::setenv(name, value, 1);
+#endif
+}
+
+void unset_variable(const char *name) {
+#ifdef _WIN32
+    ::_putenv_s(name, "");
+#else
+    ::unsetenv(name);
+#endif
+}
+
+constexpr const char *kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                      "XDG_DATA_DIRS"};
 
 }  // namespace
 
 PrivateHome::PrivateHome() {
     for (const char *name : kVariables) {
-        const char *value = ::getenv(name);
+        const char *value = std::getenv(name);
         saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
     if (!ok())
         return;
     namespace fs = std::filesystem;
     fs::permissions(root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
+                                fs::perms::others_read | fs::perms::others_exec);
     // The folders exist, as in a user's home, and reachable for tests that run code unprivileged.
     std::error_code ec;
     for (const fs::path &folder : {config(), data(), state()})
         fs::create_directory(folder, ec);
-    ::setenv("HOME", root().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", config().c_str(), 1);
-    ::setenv("XDG_DATA_HOME", data().c_str(), 1);
-    ::setenv("XDG_STATE_HOME", state().c_str(), 1);
-    ::setenv("XDG_DATA_DIRS", (root() / "no-system").c_str(), 1);
+    set_variable("HOME", root().string().c_str());
+    set_variable("XDG_CONFIG_HOME", config().string().c_str());
+    set_variable("XDG_DATA_HOME", data().string().c_str());
+    set_variable("XDG_STATE_HOME", state().string().c_str());
+    set_variable("XDG_DATA_DIRS", (root() / "no-system").string().c_str());
 }
 
 PrivateHome::~PrivateHome() {
     for (const auto &[name, value] : saved_) {
         if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
+            set_variable(name.c_str(), value->c_str());
         else
-            ::unsetenv(name.c_str());
+            unset_variable(name.c_str());
     }
 }
 

@@ -1,15 +1,22 @@
 #include "testing/temp_folder.h"
 
-#include <stdlib.h>
-
+#include <random>
 #include <string>
 
 namespace test_support {
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qdr615-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr)
-        path_ = pattern;
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const std::filesystem::path candidate = base / ("qdr615-test-" + std::to_string(random()));
+        std::error_code ec;
+        // Made here and now, so it is ours alone.
+        if (std::filesystem::create_directory(candidate, ec))
+            path_ = candidate;
+    }
+    if (!path_.empty())
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
 }
 
 TempFolder::~TempFolder() {

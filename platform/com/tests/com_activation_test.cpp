@@ -169,9 +169,9 @@ TEST_F(ActivationTest, LoadsTheRegisteredTypeLibraryByIdAndVersion) {
 TEST_F(ActivationTest, UnwritableRegistryRegistersNoClass) {
     std::filesystem::create_directories(home.registry_folder());
     std::filesystem::permissions(home.registry_folder(), std::filesystem::perms::owner_read |
-                                                    std::filesystem::perms::owner_exec |
-                                                    std::filesystem::perms::others_read |
-                                                    std::filesystem::perms::others_exec);
+                                                             std::filesystem::perms::owner_exec |
+                                                             std::filesystem::perms::others_read |
+                                                             std::filesystem::perms::others_exec);
     const int code = test_support::run_unprivileged([&] {
         const HResult hr = module.register_server();
         return hr == SELFREG_E_TYPELIB ? 0 : 1;

@@ -14,8 +14,8 @@ namespace {
 
 using namespace com;
 using test_support::folder_entries;
-using test_support::read_text;
 using test_support::PrivateHome;
+using test_support::read_text;
 
 const Guid kClassA{0x0A0A0A0A, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 const Guid kClassB{0x0B0B0B0B, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -139,9 +139,9 @@ TEST_F(RegistryTest, UnwritableFolderFailsAndChangesNothing) {
     ASSERT_EQ(registry.register_class(class_a(), "MODS.A.1"), S_OK);
     const std::string before = read_text(home.registry_file());
     std::filesystem::permissions(home.registry_folder(), std::filesystem::perms::owner_exec |
-                                                    std::filesystem::perms::owner_read |
-                                                    std::filesystem::perms::others_read |
-                                                    std::filesystem::perms::others_exec);
+                                                             std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::others_read |
+                                                             std::filesystem::perms::others_exec);
     const int code = test_support::run_unprivileged([&] {
         Registry unprivileged(home.registry_file());
         int failures = 0;

@@ -1,6 +1,6 @@
 // A fresh home for the user's files while it lives: HOME a new temporary folder, XDG_CONFIG_HOME,
-// XDG_DATA_HOME and XDG_STATE_HOME existing folders in it, and no system-wide data folder, so that no
-// registration of this machine takes part. Programs started meanwhile inherit it. The previous
+// XDG_DATA_HOME and XDG_STATE_HOME existing folders in it, and no system-wide data folder, so that
+// no registration of this machine takes part. Programs started meanwhile inherit it. The previous
 // values of these variables and of HOME come back, and the folder goes, on destruction.
 #pragma once
 

@@ -10,8 +10,6 @@
 // sample of channel 1, which both sides see.
 //
 // Usage: qdr615_sim_latency_bench [paced seconds (30)] [unpaced seconds (5)]
-#include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,31 +22,15 @@
 #include <vector>
 
 #include "qdr615core.h"
+#include "testing/clocks.h"
 #include "testing/private_home.h"
 #include "testing/simulator_log.h"
 #include "testing/simulator_process.h"
 
 namespace {
 
-double monotonic() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double thread_cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-double process_cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
+using test_support::process_cpu_seconds;
+using test_support::thread_cpu_seconds;
 
 struct Event {
     double time;
@@ -63,7 +45,7 @@ struct BenchWindow {
     double reader_cpu = 0;
 
     static intptr_t send(msg_window *w, uint32_t msg, uintptr_t wparam, intptr_t) {
-        const double now = monotonic();
+        const double now = test_support::monotonic_seconds();
         if (msg != WM_SCOPE_SAMPLES)
             return 0;
         auto *self = reinterpret_cast<BenchWindow *>(w);
@@ -152,7 +134,8 @@ Result run(bool paced, double seconds) {
     {
         std::lock_guard lock(window.mutex);
         cpu0 = window.reader_cpu;
-        wall0 = window.samples.empty() ? monotonic() : window.samples.back().time;
+        wall0 =
+            window.samples.empty() ? test_support::monotonic_seconds() : window.samples.back().time;
         proc0 = process_cpu_seconds();
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
