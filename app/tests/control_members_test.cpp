@@ -23,7 +23,6 @@ namespace {
 using test_support::PrivateHome;
 using test_support::register_control_module;
 
-
 TEST(ControlMembers, MatchTheRegisteredTypeLibrary) {
     PrivateHome home;
     ASSERT_TRUE(register_control_module(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));
