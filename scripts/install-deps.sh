@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     g++-multilib clang libclang-rt-14-dev
+    mingw-w64
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl1-mesa-dev libxcb1-dev
     xvfb xauth imagemagick x11-utils xdotool

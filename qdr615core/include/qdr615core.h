@@ -50,6 +50,23 @@
  *
  * Handles (port, stop_event, reader_thread) are opaque pointer-sized values.
  * The invalid handle is all bits set. A handle is never a file descriptor.
+ *
+ * Windows (qdr615core.dll)
+ * ------------------------
+ * - notify_window is a window handle (HWND); the notifications are sent with
+ *   SendMessageA, numbered from WM_USER. Disconnect, called on that window's
+ *   thread, handles the messages the reader sends meanwhile, so it returns.
+ * - The handles are the library's own values in front of the system's
+ *   HANDLEs, never a HANDLE itself, so a stale port value reaches nothing.
+ *   The invalid handle, all bits set, equals INVALID_HANDLE_VALUE.
+ * - The port name goes to CreateFileA as given, except that "COMn" with
+ *   n >= 10 becomes "\\.\COMn", the only name the system knows it by.
+ * - The debug trace is %LOCALAPPDATA%\qdr615\qdr615dbg.log, lines ending in
+ *   CR LF; past 4 MB it becomes qdr615dbg.log.1 and a new file starts.
+ * - Ordinals 1 to 24 as listed below. The trigger-level export is __stdcall:
+ *   in the 32-bit DLL it is named _qdr615_cmd_trigger_level@8, in the 64-bit
+ *   DLL (which has one calling convention and no decoration)
+ *   qdr615_cmd_trigger_level. Nothing else is exported.
  */
 #ifndef QDR615CORE_H
 #define QDR615CORE_H
@@ -57,28 +74,54 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "msg_window.h"
+#endif
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+/* The window told about new data, and the first message number of its own. */
+#ifdef _WIN32
+typedef HWND qdr615_window;
+#define QDR615_WM_FIRST WM_USER
+#else
+/* The stand-in for a window handle: sending is calling its send. */
+typedef struct msg_window *qdr615_window;
+#define QDR615_WM_FIRST MSG_WINDOW_USER
+#endif
+
+#if defined(_WIN32)
+/* The module-definition file is the DLL's one list of exports: a dllexport
+ * here would add the 32-bit trigger-level export a second time, undecorated. */
+#if defined(QDR615CORE_BUILDING)
+#define QDR615_API
+#else
+#define QDR615_API __declspec(dllimport)
+#endif
+#define QDR615_STDCALL __stdcall
+#else
 #if defined(QDR615CORE_BUILDING) && defined(__GNUC__)
 #define QDR615_API __attribute__((visibility("default")))
 #else
 #define QDR615_API
+#endif
+#define QDR615_STDCALL
 #endif
 
 typedef uintptr_t qdr615_handle;
 #define QDR615_INVALID_HANDLE ((qdr615_handle)UINTPTR_MAX)
 
 /* Notifications sent to notify_window after each decoded frame. */
-#define WM_SCOPE_SETTINGS (MSG_WINDOW_USER + 0u) /* after a settings or echo frame */
-#define WM_SCOPE_SAMPLES (MSG_WINDOW_USER + 1u)  /* after a sample frame */
+#define WM_SCOPE_SETTINGS (QDR615_WM_FIRST + 0u) /* after a settings or echo frame */
+#define WM_SCOPE_SAMPLES (QDR615_WM_FIRST + 1u)  /* after a sample frame */
 /* Sent once, with the same wparam and delivery, when the reader ends because
  * the link is lost (end of file, I/O error, hang-up); never on disconnect.
  * connected stays 1 until disconnect. A window may ignore it. */
-#define WM_SCOPE_LINK_LOST (MSG_WINDOW_USER + 2u)
+#define WM_SCOPE_LINK_LOST (QDR615_WM_FIRST + 2u)
 
 /* Parse states of the receive stream. */
 enum { RX_HEADER = 1, RX_SETTINGS = 3, RX_SAMPLES = 4, RX_ECHO = 5 };
@@ -115,7 +158,7 @@ typedef struct scope_device {
     qdr615_handle port;
     qdr615_handle stop_event;
     qdr615_handle reader_thread;
-    struct msg_window *notify_window;
+    qdr615_window notify_window;
     channel_state channel[2]; /* channel 1 is channel[0] */
     rx_buffer stream;
     int32_t connected;
@@ -185,13 +228,15 @@ QDR615_STATIC_ASSERT(offsetof(scope_device, trigger_level) == 656, "trigger_leve
 QDR615_STATIC_ASSERT(offsetof(scope_device, trigger_lower_limit) == 657, "lower limit at 657");
 QDR615_STATIC_ASSERT(offsetof(scope_device, trigger_upper_limit) == 658, "upper limit at 658");
 QDR615_STATIC_ASSERT(sizeof(scope_device) == 664, "scope_device is 664 bytes");
+#else
+#error "scope_device's layout is fixed for 4- and 8-byte pointers only"
 #endif
 
 /* Record operations: non-zero on success, 0 on failure. */
 QDR615_API int32_t qdr615_init(scope_device *device);     /* ordinal 1 */
 QDR615_API int32_t qdr615_shutdown(scope_device *device); /* ordinal 2 */
 QDR615_API int32_t qdr615_connect(scope_device *device, const char *port_name,
-                                  struct msg_window *window);                /* ordinal 3 */
+                                  qdr615_window window);                     /* ordinal 3 */
 QDR615_API int32_t qdr615_disconnect(scope_device *device);                  /* ordinal 4 */
 QDR615_API int32_t qdr615_checksum(const uint8_t *bytes, uint32_t count);    /* ordinal 5 */
 QDR615_API int32_t qdr615_cmd_beep(qdr615_handle port);                      /* ordinal 6 */
@@ -219,7 +264,8 @@ QDR615_API int32_t qdr615_cmd_volt_div(qdr615_handle port, int32_t channel_mask,
                                        int32_t index);                              /* 21 */
 QDR615_API int32_t qdr615_cmd_timebase(qdr615_handle port, int32_t index);          /* 22 */
 QDR615_API int32_t qdr615_cmd_gnd(qdr615_handle port, int32_t channel, int32_t on); /* 23 */
-QDR615_API int32_t qdr615_cmd_trigger_level(qdr615_handle port, int32_t level);     /* 24 */
+QDR615_API int32_t QDR615_STDCALL qdr615_cmd_trigger_level(qdr615_handle port,
+                                                           int32_t level); /* 24 */
 
 #ifdef __cplusplus
 }

@@ -156,6 +156,6 @@ int32_t qdr615_cmd_gnd(qdr615_handle port, int32_t channel, int32_t on) {
     }
 }
 
-int32_t qdr615_cmd_trigger_level(qdr615_handle port, int32_t level) {
+int32_t QDR615_STDCALL qdr615_cmd_trigger_level(qdr615_handle port, int32_t level) {
     return send(port, TX_COMMAND_SET_TRIG_LEVEL, low_byte(level));
 }

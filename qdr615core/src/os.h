@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 namespace os {
 
@@ -75,5 +76,17 @@ void write_error_line(const char *text, size_t length);
 // starting a new file past limit_bytes. Silently does nothing when the file
 // cannot be written.
 void trace_append(const char *line, size_t length, uint64_t limit_bytes);
+
+// Waits until the thread has ended. On Windows, messages sent meanwhile to
+// windows of the waiting thread are handled, so that a reader blocked sending
+// a notification to such a window can finish and see its stop.
+void thread_join(std::thread &thread);
+
+#ifdef _WIN32
+// Sends the window handle a message and returns once the window's thread has
+// handled it; nothing for a null window. (Elsewhere a window is the library's
+// own msg_window, which needs no system call.)
+void window_send(void *window, uint32_t message, uintptr_t wparam);
+#endif
 
 }  // namespace os

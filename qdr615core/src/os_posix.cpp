@@ -412,4 +412,11 @@ void trace_append(const char *line, size_t length, uint64_t limit_bytes) {
     close(fd);
 }
 
+// --- Threads -----------------------------------------------------------------
+
+void thread_join(std::thread &thread) {
+    if (thread.joinable())
+        thread.join();
+}
+
 }  // namespace os

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "handle_table.h"
+#include "notification.h"
 #include "os.h"
 #include "protocol.h"
 #include "rx_stream.h"
@@ -18,9 +19,7 @@ thread_local const scope_device *t_reading = nullptr;
 void end_with_lost_link(scope_device *device) {
     if (stop_requested(device))
         return;
-    msg_window *window = device->notify_window;
-    if (window != nullptr && window->send != nullptr)
-        window->send(window, WM_SCOPE_LINK_LOST, reinterpret_cast<uintptr_t>(device), 0);
+    send_notification(device, WM_SCOPE_LINK_LOST);
 }
 
 }  // namespace

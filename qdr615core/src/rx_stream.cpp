@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "decoders.h"
+#include "notification.h"
 #include "os.h"
 #include "protocol.h"
 #include "stop_event.h"
@@ -132,8 +133,5 @@ void rx_dispatch(scope_device *device) {
             return;
     }
     // Synchronous: returns once the window has handled it; the result means nothing.
-    msg_window *window = device->notify_window;
-    if (window != nullptr && window->send != nullptr) {
-        window->send(window, message, reinterpret_cast<uintptr_t>(device), 0);
-    }
+    send_notification(device, message);
 }

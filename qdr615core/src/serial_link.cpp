@@ -94,13 +94,12 @@ void join_reader(qdr615_handle handle) {
     if (!handle_remove(handle, handle_kind::thread, &object))
         return;
     std::unique_ptr<reader_holder> holder(reinterpret_cast<reader_holder *>(object));
-    if (holder->thread.joinable())
-        holder->thread.join();
+    os::thread_join(holder->thread);
 }
 
 }  // namespace
 
-int32_t qdr615_connect(scope_device *device, const char *port_name, struct msg_window *window) {
+int32_t qdr615_connect(scope_device *device, const char *port_name, qdr615_window window) {
     if (device->connected != 0)
         return 0;
     // A record without its stream page or stop event could neither take

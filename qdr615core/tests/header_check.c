@@ -18,3 +18,15 @@ int qdr615_header_check(void);
 int qdr615_header_check(void) {
     return (int)sizeof(scope_device);
 }
+
+#ifdef _WIN32
+/* On Windows the window is a window handle, and the notifications are
+ * numbered from WM_USER. */
+#ifdef __cplusplus
+#include <type_traits>
+CHECK((std::is_same<decltype(scope_device::notify_window), HWND>::value), "HWND window");
+#else
+CHECK(_Generic(((scope_device *)0)->notify_window, HWND: 1, default: 0), "HWND window");
+#endif
+CHECK(WM_SCOPE_SETTINGS == WM_USER && WM_SCOPE_LINK_LOST == WM_USER + 2, "WM_USER based");
+#endif

@@ -1,0 +1,19 @@
+# The Windows build (presets win64 and win32, cross-compiled with mingw-w64):
+# the device library qdr615core.dll alone, with its build-time checks.
+option(BUILD_TESTING "Build the tests" ON)
+if(BUILD_TESTING)
+    enable_testing()
+endif()
+find_package(Threads REQUIRED)
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+add_subdirectory(qdr615core)
+
+# Tests and programs that run the DLL under Wine: ON in the win64 preset once
+# they exist; cmake/Qdr615WineTests.cmake adds them.
+option(QDR615_WINE_TESTS "Build the tests and examples that run the DLL under Wine" OFF)
+if(QDR615_WINE_TESTS)
+    include(Qdr615WineTests)
+endif()
