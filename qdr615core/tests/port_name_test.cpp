@@ -1,6 +1,9 @@
 // Port names: COMn through the user's link folder, else the serial device.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,8 +105,11 @@ TEST(PortName, ConfigHomeFollowsTheEnvironment) {
     setenv("XDG_CONFIG_HOME", "", 1);
     EXPECT_EQ(user_config_home(), "/home/someone/.config");
     unsetenv("XDG_CONFIG_HOME");
+    // Without HOME the home is the one the passwd database gives the user.
     unsetenv("HOME");
-    EXPECT_EQ(user_config_home(), "");
+    const passwd *account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(user_config_home(), std::string(account->pw_dir) + "/.config");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "com/registry.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 
 #include "names.h"
 #include "registry_text.h"
+#include "xdg/base_dirs.h"
 
 namespace com {
 namespace {
@@ -180,6 +180,8 @@ std::filesystem::path written_file(const std::filesystem::path &file) {
 // registrations running at once do not lose each other's entries.
 HResult update(const std::filesystem::path &file,
                const std::function<HResult(RegistryLines &)> &change) {
+    if (file.empty())
+        return E_FAIL;  // a user without a home has no registry of their own
     const std::filesystem::path folder = file.parent_path();
     HResult hr = make_folders(folder);
     if (failed(hr))
@@ -220,17 +222,9 @@ bool names_library(const RegistryLines::Fields &f, const Guid &libid, std::uint1
 }
 
 std::vector<std::filesystem::path> data_folder_files() {
-    const char *dirs = std::getenv("XDG_DATA_DIRS");
-    const std::string_view list = dirs && dirs[0] ? dirs : "/usr/local/share:/usr/share";
     std::vector<std::filesystem::path> files;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find(':', start), list.size());
-        const std::string_view folder = list.substr(start, end - start);
-        if (folder.starts_with('/'))  // relative folders mean nothing here
-            files.push_back(std::filesystem::path(folder) / "qdr615" / "classes");
-        start = end + 1;
-    }
+    for (const std::string &folder : qdr615::xdg::data_dirs())
+        files.push_back(std::filesystem::path(folder) / "qdr615" / "classes");
     return files;
 }
 
@@ -242,19 +236,10 @@ bool valid_class(const ClassEntry &entry) {
 }  // namespace
 
 std::filesystem::path Registry::per_user_path() {
-    std::filesystem::path base;
-    const char *data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home && data_home[0] == '/') {
-        base = data_home;
-    } else {
-        const char *home = std::getenv("HOME");
-        if (!home || home[0] != '/') {
-            const passwd *pw = ::getpwuid(::getuid());
-            home = pw ? pw->pw_dir : "/";
-        }
-        base = std::filesystem::path(home) / ".local" / "share";
-    }
-    return base / "qdr615" / "classes";
+    const std::string data_home = qdr615::xdg::user_dir(qdr615::xdg::base_dir::data);
+    if (data_home.empty())
+        return {};
+    return std::filesystem::path(data_home) / "qdr615" / "classes";
 }
 
 Registry::Registry(std::filesystem::path file, std::vector<std::filesystem::path> lookup,
@@ -262,10 +247,13 @@ Registry::Registry(std::filesystem::path file, std::vector<std::filesystem::path
     : file_(std::move(file)), lookup_(std::move(lookup)), staging_root_(std::move(staging_root)) {}
 
 Registry Registry::per_user() {
-    std::vector<std::filesystem::path> lookup{per_user_path()};
+    const std::filesystem::path own = per_user_path();
+    std::vector<std::filesystem::path> lookup;
+    if (!own.empty())
+        lookup.push_back(own);
     for (std::filesystem::path &file : data_folder_files())
         lookup.push_back(std::move(file));
-    return Registry(per_user_path(), std::move(lookup), {});
+    return Registry(own, std::move(lookup), {});
 }
 
 Registry Registry::for_registration() {

@@ -1,4 +1,8 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -405,6 +409,46 @@ TEST_F(LookupOrderTest, UserFirstThenEachDataFolderInOrder) {
             std::filesystem::permissions(root / "locked", std::filesystem::perms::owner_all);
     }
     std::filesystem::current_path(old_cwd);
+}
+
+// No usable XDG_DATA_HOME or HOME and no home in the passwd database: no file of the user's own,
+// so registration fails (never writes below "/") and lookups ask the system folders only.
+TEST_F(LookupOrderTest, AUserWithoutAHomeHasOnlyTheSystemFolders) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to run as a user id without a passwd entry";
+    uid_t uid = 47000;
+    while (::getpwuid(uid) != nullptr)
+        ++uid;
+    const std::filesystem::path system = home.root() / "sys";
+    write_registry(system, "/sys.so");
+    ::setenv("XDG_DATA_DIRS", system.c_str(), 1);
+    for (const char *value : {static_cast<const char *>(nullptr), "", "relative"}) {
+        SCOPED_TRACE(value ? value : "(unset)");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+                ::_exit(120);
+            for (const char *name : {"HOME", "XDG_DATA_HOME"}) {
+                if (value)
+                    ::setenv(name, value, 1);
+                else
+                    ::unsetenv(name);
+            }
+            Registry registry = Registry::per_user();
+            int wrong = !Registry::per_user_path().empty() || !registry.file().empty();
+            wrong += registry.lookup_files() !=
+                     std::vector<std::filesystem::path>{system / "qdr615" / "classes"};
+            wrong += registry.register_class(class_a(), "MODS.A.1") != E_FAIL;
+            wrong += Registry::for_registration().register_class(class_a()) != E_FAIL;
+            const auto found = registry.find_class(kClassA);
+            wrong += !found || found->module_path != "/sys.so";
+            ::_exit(wrong);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "120: could not become the user; else wrong answers";
+    }
 }
 
 TEST_F(LookupOrderTest, DataFoldersDefaultToLocalThenSystem) {

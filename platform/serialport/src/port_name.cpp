@@ -7,9 +7,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "xdg/base_dirs.h"
 
 namespace {
 
@@ -86,11 +87,5 @@ bool lock_file_is_held(const std::string &path) {
 }
 
 std::string user_config_home() {
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/')
-        return xdg;
-    const char *home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0')
-        return std::string(home) + "/.config";
-    return {};
+    return qdr615::xdg::user_dir(qdr615::xdg::base_dir::config);
 }

@@ -72,15 +72,23 @@ int main(int argc, char **argv) {
                      std::strerror(errno));
         return 2;
     }
+    const std::optional<std::string> link_path =
+        options.link ? options.link : com_link_path(options.com_number);
+    if (!link_path) {
+        std::fprintf(stderr,
+                     "qdr615-sim: no folder for the COM%d link: neither XDG_CONFIG_HOME nor HOME "
+                     "names an absolute folder and the user has no home; give --link PATH\n",
+                     options.com_number);
+        return 1;
+    }
     auto terminal = open_pseudo_terminal();
     if (!terminal) {
         std::fprintf(stderr, "qdr615-sim: cannot open a pseudo-terminal: %s\n",
                      std::strerror(errno));
         return 1;
     }
-    const std::string link_path = options.link ? *options.link : com_link_path(options.com_number);
     std::string error;
-    auto registration = LinkRegistration::claim(link_path, terminal->slave_path, error);
+    auto registration = LinkRegistration::claim(*link_path, terminal->slave_path, error);
     if (!registration) {
         ::close(terminal->master);
         std::fprintf(stderr, "qdr615-sim: %s\n", error.c_str());
@@ -95,10 +103,10 @@ int main(int argc, char **argv) {
 
     if (options.link) {
         std::printf("qdr615-sim: scope on %s, link %s\n", terminal->slave_path.c_str(),
-                    link_path.c_str());
+                    link_path->c_str());
     } else {
         std::printf("qdr615-sim: scope on %s, registered as COM%d (link %s)\n",
-                    terminal->slave_path.c_str(), options.com_number, link_path.c_str());
+                    terminal->slave_path.c_str(), options.com_number, link_path->c_str());
     }
     std::fflush(stdout);
 

@@ -8,10 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "xdg/base_dirs.h"
 
 namespace qdr615sim {
 namespace {
@@ -93,15 +94,11 @@ std::optional<PseudoTerminal> open_pseudo_terminal() {
     return PseudoTerminal{master, name};
 }
 
-std::string com_link_path(int com_number) {
-    std::string base;
-    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char *home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.config";
-    }
-    return base + "/qdr615/ports/com" + std::to_string(com_number);
+std::optional<std::string> com_link_path(int com_number) {
+    const std::string config_home = qdr615::xdg::user_dir(qdr615::xdg::base_dir::config);
+    if (config_home.empty())
+        return std::nullopt;
+    return config_home + "/qdr615/ports/com" + std::to_string(com_number);
 }
 
 std::optional<LinkRegistration> LinkRegistration::claim(const std::string &link_path,

@@ -16,8 +16,9 @@ struct PseudoTerminal {
 // never read back what it sends). Nothing with errno set on failure.
 std::optional<PseudoTerminal> open_pseudo_terminal();
 
-// ${XDG_CONFIG_HOME:-$HOME/.config}/qdr615/ports/com<n>.
-std::string com_link_path(int com_number);
+// <the user's configuration folder>/qdr615/ports/com<n> (see xdg/base_dirs.h);
+// nothing when the user has no such folder.
+std::optional<std::string> com_link_path(int com_number);
 
 // Owns a symbolic link LINK -> target for as long as it lives, guarded by
 // the lock file LINK.lock, which holds the owner's pid and stays locked

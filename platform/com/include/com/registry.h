@@ -2,10 +2,10 @@
 //
 // Files named qdr615/classes: the user's own under ${XDG_DATA_HOME:-~/.local/share}, then one
 // under each absolute folder of ${XDG_DATA_DIRS:-/usr/local/share:/usr/share}, in that order
-// (relative folders are ignored; missing or unreadable files count as empty). A lookup asks the
-// files in order and the first file that names the id answers, so a user's own registration
-// wins over a system-wide one. Within one file the last entry for an id wins: a later
-// registration replaces an earlier one.
+// (relative folders are ignored, a list of none counts as unset; missing or unreadable files
+// count as empty). A lookup asks the files in order and the first file that names the id
+// answers, so a user's own registration wins over a system-wide one. Within one file the last entry
+// for an id wins: a later registration replaces an earlier one.
 //
 // Format: UTF-8, one entry per line, fields separated by a tab; lines starting with '#' and
 // lines that do not parse are ignored by lookups:
@@ -66,8 +66,10 @@ public:
     // Reads and writes this one file only.
     explicit Registry(std::filesystem::path file) : file_(std::move(file)), lookup_{file_} {}
     // Writes the current user's file; looks up the user's file, then the system folders' (from
-    // XDG_DATA_HOME, HOME and XDG_DATA_DIRS at the time of the call).
+    // XDG_DATA_HOME, HOME and XDG_DATA_DIRS at the time of the call, see xdg/base_dirs.h).
+    // A user without a home has no file of their own: changes then fail with E_FAIL.
     static Registry per_user();
+    // The user's file; empty when the user has no home.
     static std::filesystem::path per_user_path();
     // The registry a module's self-registration writes (see the file comment).
     static Registry for_registration();

@@ -15,7 +15,8 @@
 // ${XDG_CONFIG_HOME:-~/.config}; empty means there is none.
 std::string resolve_port_path(const std::string &name, const std::string &config_home);
 
-// ${XDG_CONFIG_HOME:-$HOME/.config}, or empty when neither is set.
+// The user's configuration folder (see xdg/base_dirs.h), or empty when there
+// is none.
 std::string user_config_home();
 
 // Whether some process holds a lock on the file at path (read from the

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -461,6 +462,44 @@ TEST(SimProcessOptions, ALiveSimulatorKeepsItsName) {
     EXPECT_TRUE(window.wait_for([](auto &w) { return w.settings >= 1; }));
     qdr615_disconnect(&device);
     qdr615_shutdown(&device);
+}
+
+// With no usable HOME or XDG_CONFIG_HOME and no home in the passwd database,
+// there is no folder for the COM link: the start fails and says so, rather
+// than making one below "/".
+TEST(SimProcessOptions, WithoutAnyHomeTheStartFailsClearly) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to run as a user id without a passwd entry";
+    uid_t uid = 47000;
+    while (::getpwuid(uid) != nullptr)
+        ++uid;
+    for (const char *home : {static_cast<const char *>(nullptr), "", "relative"}) {
+        SCOPED_TRACE(home ? home : "(unset)");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+                _exit(120);
+            if (home)
+                ::setenv("HOME", home, 1);
+            else
+                ::unsetenv("HOME");
+            ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+            const SimRun run = run_sim({"--port", "COM7"});
+            std::fputs(run.err.c_str(), stderr);  // shown when the test fails
+            if (!run.ended || run.out.find("scope on") != std::string::npos)
+                _exit(121);
+            if (run.status != 1 || run.err.find("COM7") == std::string::npos ||
+                run.err.find("give --link") == std::string::npos)
+                _exit(122);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        // 120: could not become the user; 121: it started; 122: another
+        // failure or message than the missing folder.
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 }  // namespace
