@@ -5,12 +5,11 @@
 
 #include "rx_fuzz_check.h"
 
-// Echo frames append to the debug trace. The trace is not what is fuzzed:
-// without a state folder or home it has no file and drops the line, so a long
-// run neither slows down on file appends nor writes anywhere.
+// Echo frames append to the debug trace. The trace is not what is fuzzed: its
+// state folder below /dev/null can never be made, so it has no file and drops
+// the line, and a long run neither slows down on file appends nor writes anywhere.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    unsetenv("XDG_STATE_HOME");
-    unsetenv("HOME");
+    setenv("XDG_STATE_HOME", "/dev/null", 1);
     return 0;
 }
 

@@ -22,6 +22,7 @@
 #include "os.h"
 #include "reader_thread.h"
 #include "serialport/port_name.h"
+#include "xdg/base_dirs.h"
 
 namespace os {
 
@@ -323,18 +324,12 @@ void write_error_line(const char *text, size_t length) {
 
 namespace {
 
-// The trace folder, or false when there is no usable home or it is too long.
+// The trace folder, or false when the user has no state folder or it is too long.
 bool trace_folder(char (&folder)[PATH_MAX]) {
-    const char *xdg = std::getenv("XDG_STATE_HOME");
-    int n = -1;
-    if (xdg != nullptr && xdg[0] == '/') {
-        n = std::snprintf(folder, sizeof folder, "%s/qdr615", xdg);
-    } else {
-        const char *home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0')
-            return false;
-        n = std::snprintf(folder, sizeof folder, "%s/.local/state/qdr615", home);
-    }
+    char state[PATH_MAX];
+    if (!qdr615::xdg::user_dir(qdr615::xdg::base_dir::state, state))
+        return false;
+    const int n = std::snprintf(folder, sizeof folder, "%s/qdr615", state);
     return n > 0 && static_cast<size_t>(n) < sizeof folder;
 }
 
