@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <string>
+
+#include "serialport/port_name.h"
 
 namespace qdr615cli {
 namespace {
@@ -82,11 +85,10 @@ void AddDevices(std::vector<PortEntry> &ports, const PortRoots &roots, const QSt
 
 PortRoots SystemPortRoots() {
     PortRoots roots;
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!config.startsWith('/')) {
-        config = QDir::homePath() + "/.config";
+    const std::string config = user_config_home();
+    if (!config.empty()) {
+        roots.com_links = QString::fromStdString(config) + "/qdr615/ports";
     }
-    roots.com_links = config + "/qdr615/ports";
     return roots;
 }
 
@@ -96,10 +98,14 @@ std::vector<PortEntry> ListPorts(const PortRoots &roots) {
     // COMn links: a simulator's counts only while its lock is held; one
     // without a lock file is the user's own map and always counts.
     static const QRegularExpression com_link(QStringLiteral("^com([1-9][0-9]*)$"));
-    QDir links(roots.com_links);
+    // Without a folder there are none (an empty path would be the current folder).
+    const QFileInfoList links =
+        roots.com_links.isEmpty()
+            ? QFileInfoList()
+            : QDir(roots.com_links)
+                  .entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     std::vector<std::pair<int, PortEntry>> coms;
-    for (const QFileInfo &entry :
-         links.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QFileInfo &entry : links) {
         const QRegularExpressionMatch match = com_link.match(entry.fileName());
         if (!match.hasMatch()) {
             continue;

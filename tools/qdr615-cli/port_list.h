@@ -14,7 +14,7 @@ struct PortEntry {
 };
 
 struct PortRoots {
-    QString com_links;  // ${XDG_CONFIG_HOME:-~/.config}/qdr615/ports
+    QString com_links;  // ${XDG_CONFIG_HOME:-~/.config}/qdr615/ports; empty: none
     QString dev = QStringLiteral("/dev");
     QString sys_tty = QStringLiteral("/sys/class/tty");
 };

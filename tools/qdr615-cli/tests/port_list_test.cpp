@@ -80,5 +80,21 @@ TEST(PortList, ComLinksDevicesAndDescriptions) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST(PortList, WithoutALinkFolderNoComNames) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    // A COM-like entry in the current folder must not pass for a link.
+    const QString old_cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.path()));
+    ASSERT_TRUE(QFile::link("/dev/ttyS4", root.filePath("com1")));
+    PortRoots roots;
+    roots.com_links.clear();
+    roots.dev = root.filePath("dev");
+    roots.sys_tty = root.filePath("sys/class/tty");
+    const std::vector<PortEntry> ports = ListPorts(roots);
+    QDir::setCurrent(old_cwd);
+    EXPECT_TRUE(ports.empty()) << ports.front().name.toStdString();
+}
+
 }  // namespace
 }  // namespace qdr615cli
