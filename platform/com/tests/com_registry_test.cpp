@@ -1,8 +1,4 @@
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -13,6 +9,7 @@
 #include "testing/file_text.h"
 #include "testing/private_home.h"
 #include "testing/unprivileged.h"
+#include "testing/without_account.h"
 
 namespace {
 
@@ -414,20 +411,14 @@ TEST_F(LookupOrderTest, UserFirstThenEachDataFolderInOrder) {
 // No usable XDG_DATA_HOME or HOME and no home in the passwd database: no file of the user's own,
 // so registration fails (never writes below "/") and lookups ask the system folders only.
 TEST_F(LookupOrderTest, AUserWithoutAHomeHasOnlyTheSystemFolders) {
-    if (::getuid() != 0)
+    if (!test_support::can_run_without_account())
         GTEST_SKIP() << "needs root to run as a user id without a passwd entry";
-    uid_t uid = 47000;
-    while (::getpwuid(uid) != nullptr)
-        ++uid;
     const std::filesystem::path system = home.root() / "sys";
     write_registry(system, "/sys.so");
     ::setenv("XDG_DATA_DIRS", system.c_str(), 1);
     for (const char *value : {static_cast<const char *>(nullptr), "", "relative"}) {
         SCOPED_TRACE(value ? value : "(unset)");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
-                ::_exit(120);
+        const auto wrong = test_support::run_without_account([&] {
             for (const char *name : {"HOME", "XDG_DATA_HOME"}) {
                 if (value)
                     ::setenv(name, value, 1);
@@ -435,19 +426,22 @@ TEST_F(LookupOrderTest, AUserWithoutAHomeHasOnlyTheSystemFolders) {
                     ::unsetenv(name);
             }
             Registry registry = Registry::per_user();
-            int wrong = !Registry::per_user_path().empty() || !registry.file().empty();
-            wrong += registry.lookup_files() !=
-                     std::vector<std::filesystem::path>{system / "qdr615" / "classes"};
-            wrong += registry.register_class(class_a(), "MODS.A.1") != E_FAIL;
-            wrong += Registry::for_registration().register_class(class_a()) != E_FAIL;
+            std::string what;
+            if (!Registry::per_user_path().empty() || !registry.file().empty())
+                what += "a file of the user's own; ";
+            if (registry.lookup_files() !=
+                std::vector<std::filesystem::path>{system / "qdr615" / "classes"})
+                what += "other lookup files; ";
+            if (registry.register_class(class_a(), "MODS.A.1") != E_FAIL ||
+                Registry::for_registration().register_class(class_a()) != E_FAIL)
+                what += "registration did not fail; ";
             const auto found = registry.find_class(kClassA);
-            wrong += !found || found->module_path != "/sys.so";
-            ::_exit(wrong);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "120: could not become the user; else wrong answers";
+            if (!found || found->module_path != "/sys.so")
+                what += "the system folder's class not found; ";
+            return what;
+        });
+        ASSERT_TRUE(wrong) << "could not run as a user without an account";
+        EXPECT_EQ(*wrong, "");
     }
 }
 

@@ -1,19 +1,17 @@
 // The rule for the user's folders: environment in, folder out, also for a user with no passwd
 // entry, whose only home is the one the environment gives.
-#include <grp.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "xdg/base_dirs.h"
+#include "testing/without_account.h"
 
 namespace {
 
@@ -44,42 +42,6 @@ private:
                                              "XDG_STATE_HOME", "XDG_DATA_DIRS"};
     std::vector<std::optional<std::string>> saved_;
 };
-
-// A user id that the passwd database does not know.
-uid_t uid_without_account() {
-    uid_t uid = 47000;
-    while (::getpwuid(uid) != nullptr)
-        ++uid;
-    return uid;
-}
-
-// What `ask` answers in a child running as `uid`, or nullopt when the child could not become it.
-std::optional<std::string> answer_as(uid_t uid, const std::function<std::string()> &ask) {
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0)
-        return std::nullopt;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipe_ends[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
-            ::_exit(1);
-        const std::string answer = ask();
-        const bool whole = ::write(pipe_ends[1], answer.data(), answer.size()) ==
-                           static_cast<ssize_t>(answer.size());
-        ::_exit(whole ? 0 : 1);
-    }
-    ::close(pipe_ends[1]);
-    std::string answer;
-    char chunk[256];
-    for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
-        answer.append(chunk, static_cast<size_t>(n));
-    ::close(pipe_ends[0]);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return answer;
-}
 
 struct dir_case {
     const char *label;
@@ -146,7 +108,7 @@ std::string user_dir_both_ways(base_dir which) {
     return found == !text.empty() && (!found || text == buffer) ? text : "!";
 }
 
-void check_table(const dir_case *rows, size_t count, std::optional<uid_t> run_as,
+void check_table(const dir_case *rows, size_t count, bool without_account,
                  const std::string &account_home) {
     scoped_environment environment;
     for (size_t i = 0; i < count; ++i) {
@@ -158,13 +120,14 @@ void check_table(const dir_case *rows, size_t count, std::optional<uid_t> run_as
             scoped_environment::set("HOME", row.home);
             scoped_environment::set(dir.variable, row.value);
             auto ask = [&] { return user_dir_both_ways(dir.which); };
-            const std::optional<std::string> got = run_as ? answer_as(*run_as, ask) : ask();
-            ASSERT_TRUE(got) << "the child could not run as uid " << *run_as;
+            const std::optional<std::string> got =
+                without_account ? test_support::run_without_account(ask) : ask();
+            ASSERT_TRUE(got) << "the child could not run as a user without an account";
             EXPECT_EQ(*got, expand(row.expected, account_home, dir.below_home));
             // The home follows the same rule as the folders below it.
             auto ask_home = [] { return qdr615::xdg::home_dir(); };
             const std::optional<std::string> home =
-                run_as ? answer_as(*run_as, ask_home) : ask_home();
+                without_account ? test_support::run_without_account(ask_home) : ask_home();
             ASSERT_TRUE(home);
             EXPECT_EQ(*home, expand(row.expected_home, account_home, ""));
         }
@@ -175,13 +138,13 @@ TEST(BaseDirs, FolderFromTheEnvironmentElseBelowTheHome) {
     const passwd *account = ::getpwuid(::getuid());
     if (account == nullptr || account->pw_dir[0] != '/')
         GTEST_SKIP() << "this user has no passwd entry with an absolute home";
-    check_table(kUserWithAccount, std::size(kUserWithAccount), std::nullopt, account->pw_dir);
+    check_table(kUserWithAccount, std::size(kUserWithAccount), false, account->pw_dir);
 }
 
 TEST(BaseDirs, AUserWithoutAnAccountHasOnlyTheHomeTheEnvironmentGives) {
-    if (::getuid() != 0)
+    if (!test_support::can_run_without_account())
         GTEST_SKIP() << "needs root to run as a user id without a passwd entry";
-    check_table(kUserWithoutAccount, std::size(kUserWithoutAccount), uid_without_account(), "");
+    check_table(kUserWithoutAccount, std::size(kUserWithoutAccount), true, "");
 }
 
 TEST(BaseDirs, TheAllocationFreeFormRefusesWhatDoesNotFit) {

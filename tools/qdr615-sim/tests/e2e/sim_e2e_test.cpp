@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <signal.h>
 
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -23,6 +22,7 @@
 #include "testing/process_counts.h"
 #include "testing/simulator_log.h"
 #include "testing/simulator_process.h"
+#include "testing/without_account.h"
 
 namespace sim_e2e {
 namespace {
@@ -468,37 +468,25 @@ TEST(SimProcessOptions, ALiveSimulatorKeepsItsName) {
 // there is no folder for the COM link: the start fails and says so, rather
 // than making one below "/".
 TEST(SimProcessOptions, WithoutAnyHomeTheStartFailsClearly) {
-    if (::getuid() != 0)
+    if (!test_support::can_run_without_account())
         GTEST_SKIP() << "needs root to run as a user id without a passwd entry";
-    uid_t uid = 47000;
-    while (::getpwuid(uid) != nullptr)
-        ++uid;
     for (const char *home : {static_cast<const char *>(nullptr), "", "relative"}) {
         SCOPED_TRACE(home ? home : "(unset)");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
-                _exit(120);
+        const auto wrong = test_support::run_without_account([&]() -> std::string {
             if (home)
                 ::setenv("HOME", home, 1);
             else
                 ::unsetenv("HOME");
             ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
-            const SimRun run = run_sim({"--port", "COM7"});
-            std::fputs(run.err.c_str(), stderr);  // shown when the test fails
-            if (!run.ended || run.out.find("scope on") != std::string::npos)
-                _exit(121);
-            if (run.status != 1 || run.err.find("COM7") == std::string::npos ||
-                run.err.find("give --link") == std::string::npos)
-                _exit(122);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        // 120: could not become the user; 121: it started; 122: another
-        // failure or message than the missing folder.
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+            const FinishedRun run = run_to_end(QDR615_SIM_PATH, {"--port", "COM7"});
+            const bool refused = run.ended && run.exit_code == 1 &&
+                                 run.out.find("scope on") == std::string::npos &&
+                                 run.err.find("COM7") != std::string::npos &&
+                                 run.err.find("give --link") != std::string::npos;
+            return refused ? "" : "status " + std::to_string(run.exit_code) + ": " + run.err;
+        });
+        ASSERT_TRUE(wrong) << "could not run as a user without an account";
+        EXPECT_EQ(*wrong, "");
     }
 }
 
