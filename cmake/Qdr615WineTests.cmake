@@ -25,14 +25,17 @@ add_test(NAME wine.prefix
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh --serve ${QDR615_WINE_PREFIX})
 add_test(NAME wine.prefix.remove
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh --remove ${QDR615_WINE_PREFIX})
-set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine_prefix SKIP_RETURN_CODE 77)
-set_tests_properties(wine.prefix.remove PROPERTIES FIXTURES_CLEANUP wine_prefix SKIP_RETURN_CODE 77)
+set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine_prefix)
+set_tests_properties(wine.prefix.remove PROPERTIES FIXTURES_CLEANUP wine_prefix)
+set_tests_properties(wine.prefix wine.prefix.remove PROPERTIES LABELS wine SKIP_RETURN_CODE 77)
 
-# Marks tests as run under Wine: in the run's prefix, skipped without wine64.
+# Marks tests as run under Wine (label wine): in the run's prefix, skipped
+# without wine64.
 function(qdr615_wine_test_properties)
     set_tests_properties(${ARGN} PROPERTIES
         ENVIRONMENT "WINEPREFIX=${QDR615_WINE_PREFIX}"
         FIXTURES_REQUIRED wine_prefix
+        LABELS wine
         SKIP_RETURN_CODE 77)
 endfunction()
 
