@@ -39,5 +39,6 @@ function(qdr615_wine_test_properties)
         SKIP_RETURN_CODE 77)
 endfunction()
 
+add_subdirectory(testing)
 add_subdirectory(examples)
 add_subdirectory(qdr615core/tests/wine)

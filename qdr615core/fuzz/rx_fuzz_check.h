@@ -198,11 +198,9 @@ inline const char *notification_fault(const scope_device &d, uint32_t message, u
 class PagedRecord {
 public:
     explicit PagedRecord(qdr615_handle stop_event = QDR615_INVALID_HANDLE)
-        : page_(std::make_unique<uint8_t[]>(kPage)) {
-        window_.send = &PagedRecord::on_send;
-        window_.owner = this;
+        : page_(std::make_unique<uint8_t[]>(kPage)), window_(this) {
         device_.stop_event = stop_event;
-        device_.notify_window = &window_;
+        device_.notify_window = window_.handle();
         device_.stream = {page_.get(), 0, kPage, RX_HEADER, kHeaderLength};
     }
     virtual ~PagedRecord() = default;
@@ -217,18 +215,54 @@ protected:
     virtual void notified(uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
 
 private:
+#ifdef _WIN32
+    // A message-only window of the thread that makes the record: the library's
+    // SendMessageA from that same thread calls its procedure directly.
+    class Window {
+    public:
+        explicit Window(PagedRecord *owner) {
+            static const ATOM window_class = [] {
+                WNDCLASSA wc{};
+                wc.lpfnWndProc = &Window::procedure;
+                wc.hInstance = GetModuleHandleA(nullptr);
+                wc.lpszClassName = "qdr615_paged_record";
+                return RegisterClassA(&wc);
+            }();
+            hwnd_ = CreateWindowExA(0, MAKEINTATOM(window_class), "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                    nullptr, GetModuleHandleA(nullptr), nullptr);
+            SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+        }
+        ~Window() { DestroyWindow(hwnd_); }
+        Window(const Window &) = delete;
+        Window &operator=(const Window &) = delete;
+        HWND handle() const { return hwnd_; }
+
+    private:
+        static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+            auto *owner = reinterpret_cast<PagedRecord *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+            if (owner == nullptr || message < WM_USER)
+                return DefWindowProcA(hwnd, message, wparam, lparam);
+            owner->notified(message, wparam, lparam);
+            return 0;
+        }
+        HWND hwnd_;
+    };
+#else
     struct Window : msg_window {
+        explicit Window(PagedRecord *record) : msg_window{&Window::on_send}, owner(record) {}
+        msg_window *handle() { return this; }
+        static intptr_t on_send(msg_window *window, uint32_t message, uintptr_t wparam,
+                                intptr_t lparam) {
+            static_cast<Window *>(window)->owner->notified(message, wparam, lparam);
+            return 0;
+        }
         PagedRecord *owner;
     };
-    static intptr_t on_send(msg_window *window, uint32_t message, uintptr_t wparam,
-                            intptr_t lparam) {
-        static_cast<Window *>(window)->owner->notified(message, wparam, lparam);
-        return 0;
-    }
+#endif
 
     std::unique_ptr<uint8_t[]> page_;
     scope_device device_{};
-    Window window_{};
+    Window window_;
 };
 
 // A record that checks every notification. Never stopped.
