@@ -9,6 +9,9 @@
 #include "qdr615core.h"
 #include "protocol.h"
 #include "rx_stream.h"
+#ifdef _WIN32
+#include "../tests/message_only_window.h"
+#endif
 
 namespace rx_check {
 
@@ -216,36 +219,12 @@ protected:
 
 private:
 #ifdef _WIN32
-    // A message-only window of the thread that makes the record: the library's
-    // SendMessageA from that same thread calls its procedure directly.
-    class Window {
-    public:
-        explicit Window(PagedRecord *owner) {
-            static const ATOM window_class = [] {
-                WNDCLASSA wc{};
-                wc.lpfnWndProc = &Window::procedure;
-                wc.hInstance = GetModuleHandleA(nullptr);
-                wc.lpszClassName = "qdr615_paged_record";
-                return RegisterClassA(&wc);
-            }();
-            hwnd_ = CreateWindowExA(0, MAKEINTATOM(window_class), "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                    nullptr, GetModuleHandleA(nullptr), nullptr);
-            SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
-        }
-        ~Window() { DestroyWindow(hwnd_); }
-        Window(const Window &) = delete;
-        Window &operator=(const Window &) = delete;
-        HWND handle() const { return hwnd_; }
-
-    private:
-        static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-            auto *owner = reinterpret_cast<PagedRecord *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-            if (owner == nullptr || message < WM_USER)
-                return DefWindowProcA(hwnd, message, wparam, lparam);
-            owner->notified(message, wparam, lparam);
-            return 0;
-        }
-        HWND hwnd_;
+    // A message-only window of the thread that makes the record.
+    struct Window : MessageOnlyWindow {
+        explicit Window(PagedRecord *owner)
+            : MessageOnlyWindow([owner](UINT message, WPARAM wparam, LPARAM lparam) {
+                  owner->notified(message, wparam, lparam);
+              }) {}
     };
 #else
     struct Window : msg_window {

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "../message_only_window.h"
 #include "qdr615core.h"
 
 namespace {
@@ -39,31 +40,20 @@ std::string env(const char *name) {
 // A window that is never shown and records what the library sends it.
 class TestWindow {
 public:
-    explicit TestWindow(const scope_device *record) : record_(record) {
-        static const ATOM window_class = [] {
-            WNDCLASSA wc{};
-            wc.lpfnWndProc = &TestWindow::proc;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.lpszClassName = "qdr615_wine_test";
-            return RegisterClassA(&wc);
-        }();
-        hwnd_ = CreateWindowExA(0, MAKEINTATOM(window_class), "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
-        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~TestWindow() { DestroyWindow(hwnd_); }
-    TestWindow(const TestWindow &) = delete;
-    TestWindow &operator=(const TestWindow &) = delete;
+    explicit TestWindow(const scope_device *record)
+        : record_(record), window_([this](UINT msg, WPARAM wparam, LPARAM lparam) {
+              on_message(msg, wparam, lparam);
+          }) {}
 
-    HWND hwnd() const { return hwnd_; }
+    HWND hwnd() const { return window_.handle(); }
 
     int settings = 0;
     int samples = 0;
     int link_lost = 0;
-    int wrong_address = 0;                 // wparam not the record, or lparam not 0
-    int wrong_thread = 0;                  // handled on another thread than the window's
-    scope_device last{};                   // the record as the last notification found it
-    std::function<void(UINT)> on_message;  // runs inside the handler
+    int wrong_address = 0;                      // wparam not the record, or lparam not 0
+    int wrong_thread = 0;                       // handled on another thread than the window's
+    scope_device last{};                        // the record as the last notification found it
+    std::function<void(UINT)> on_notification;  // runs inside the handler
 
     // Handles this thread's messages until done() holds; false if it still
     // does not after limit_ms.
@@ -87,31 +77,28 @@ public:
     }
 
 private:
-    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-        auto *self = reinterpret_cast<TestWindow *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-        if (self == nullptr ||
-            (msg != WM_SCOPE_SETTINGS && msg != WM_SCOPE_SAMPLES && msg != WM_SCOPE_LINK_LOST))
-            return DefWindowProcA(hwnd, msg, wparam, lparam);
-        if (wparam != reinterpret_cast<WPARAM>(self->record_) || lparam != 0)
-            ++self->wrong_address;
-        if (GetCurrentThreadId() != self->thread_)
-            ++self->wrong_thread;
+    void on_message(UINT msg, WPARAM wparam, LPARAM lparam) {
+        if (msg != WM_SCOPE_SETTINGS && msg != WM_SCOPE_SAMPLES && msg != WM_SCOPE_LINK_LOST)
+            return;
+        if (wparam != reinterpret_cast<WPARAM>(record_) || lparam != 0)
+            ++wrong_address;
+        if (GetCurrentThreadId() != thread_)
+            ++wrong_thread;
         // The reader waits while this runs: the record holds one whole frame.
-        std::memcpy(&self->last, self->record_, sizeof self->last);
+        std::memcpy(&last, record_, sizeof last);
         if (msg == WM_SCOPE_SETTINGS)
-            ++self->settings;
+            ++settings;
         else if (msg == WM_SCOPE_SAMPLES)
-            ++self->samples;
+            ++samples;
         else
-            ++self->link_lost;
-        if (self->on_message)
-            self->on_message(msg);
-        return 0;
+            ++link_lost;
+        if (on_notification)
+            on_notification(msg);
     }
 
     const scope_device *record_;
-    HWND hwnd_ = nullptr;
     DWORD thread_ = GetCurrentThreadId();
+    MessageOnlyWindow window_;
 };
 
 // Fails the process when a call does not return: a hang would otherwise only
@@ -225,7 +212,7 @@ TEST_F(WineLink, SettingsAndSamplesReachTheWindowWithTheRecord) {
     // Sample frames follow on their own; each one is a whole trace of both
     // channels (the simulator's signals span more than one count).
     int frames = 0, whole_traces = 0;
-    window_.on_message = [&](UINT msg) {
+    window_.on_notification = [&](UINT msg) {
         if (msg != WM_SCOPE_SAMPLES)
             return;
         ++frames;

@@ -52,8 +52,12 @@ grep -q '^settings: ' "$work/console.out" && grep -q '^[1-9][0-9]* sample frames
     { echo "FAILED: the console example printed no settings or no frames"; failed=1; }
 status=0
 "$wine_run" "$console" COM9 --seconds 1 >"$work/console.out" 2>&1 || status=$?
-grep -q 'cannot open port COM9' "$work/console.out" && [ "$status" -eq 1 ] ||
-    { echo "FAILED: a missing port gave status $status: $(cat "$work/console.out")"; failed=1; }
+if grep -q 'cannot open port COM9' "$work/console.out" && [ "$status" -eq 1 ]; then
+    echo "a missing port (COM9): status 1, $(cat "$work/console.out")"
+else
+    echo "FAILED: a missing port gave status $status: $(cat "$work/console.out")"
+    failed=1
+fi
 stop_sim
 
 echo "=== lost link: the simulator killed while frames stream"
