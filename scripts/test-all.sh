@@ -23,10 +23,7 @@ done
 # default build's simulator.
 for preset in win64 win32; do
     echo "=== ${preset}: configure and build"
-    # Only the 64-bit build can run here: it alone carries the tests run under Wine.
-    wine_tests=OFF
-    [ "$preset" = win64 ] && wine_tests=ON
-    cmake --preset "$preset" -DQDR615_WINE_TESTS=$wine_tests >/dev/null
+    cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
 done
 echo "=== win32: test"
