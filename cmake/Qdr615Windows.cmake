@@ -11,8 +11,8 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 
 add_subdirectory(qdr615core)
 
-# Tests and programs that run the DLL under Wine: ON in the win64 preset once
-# they exist; cmake/Qdr615WineTests.cmake adds them.
+# Tests and programs that run the DLL under Wine: ON in the win64 preset (the
+# 32-bit build cannot run here); cmake/Qdr615WineTests.cmake adds them.
 option(QDR615_WINE_TESTS "Build the tests and examples that run the DLL under Wine" OFF)
 if(QDR615_WINE_TESTS)
     include(Qdr615WineTests)

@@ -6,6 +6,7 @@ packages=(
     g++-multilib clang libclang-rt-14-dev
     mingw-w64
     libgtest-dev libgmock-dev libbenchmark-dev
+    wine64 googletest
     qt6-base-dev libgl1-mesa-dev libxcb1-dev
     xvfb xauth imagemagick x11-utils xdotool
     fonts-liberation2

@@ -9,6 +9,9 @@
 #include "qdr615core.h"
 #include "protocol.h"
 #include "rx_stream.h"
+#ifdef _WIN32
+#include "../tests/message_only_window.h"
+#endif
 
 namespace rx_check {
 
@@ -198,11 +201,9 @@ inline const char *notification_fault(const scope_device &d, uint32_t message, u
 class PagedRecord {
 public:
     explicit PagedRecord(qdr615_handle stop_event = QDR615_INVALID_HANDLE)
-        : page_(std::make_unique<uint8_t[]>(kPage)) {
-        window_.send = &PagedRecord::on_send;
-        window_.owner = this;
+        : page_(std::make_unique<uint8_t[]>(kPage)), window_(this) {
         device_.stop_event = stop_event;
-        device_.notify_window = &window_;
+        device_.notify_window = window_.handle();
         device_.stream = {page_.get(), 0, kPage, RX_HEADER, kHeaderLength};
     }
     virtual ~PagedRecord() = default;
@@ -217,18 +218,30 @@ protected:
     virtual void notified(uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
 
 private:
+#ifdef _WIN32
+    // A message-only window of the thread that makes the record.
+    struct Window : MessageOnlyWindow {
+        explicit Window(PagedRecord *owner)
+            : MessageOnlyWindow([owner](UINT message, WPARAM wparam, LPARAM lparam) {
+                  owner->notified(message, wparam, lparam);
+              }) {}
+    };
+#else
     struct Window : msg_window {
+        explicit Window(PagedRecord *record) : msg_window{&Window::on_send}, owner(record) {}
+        msg_window *handle() { return this; }
+        static intptr_t on_send(msg_window *window, uint32_t message, uintptr_t wparam,
+                                intptr_t lparam) {
+            static_cast<Window *>(window)->owner->notified(message, wparam, lparam);
+            return 0;
+        }
         PagedRecord *owner;
     };
-    static intptr_t on_send(msg_window *window, uint32_t message, uintptr_t wparam,
-                            intptr_t lparam) {
-        static_cast<Window *>(window)->owner->notified(message, wparam, lparam);
-        return 0;
-    }
+#endif
 
     std::unique_ptr<uint8_t[]> page_;
     scope_device device_{};
-    Window window_{};
+    Window window_;
 };
 
 // A record that checks every notification. Never stopped.

@@ -1,5 +1,5 @@
-// Fixtures of the device library's tests: a full handle table, and a record beside a
-// pseudo-terminal that plays the scope.
+// Fixtures of the device library's tests: a full handle table (handle_table_filler.h), and a
+// record beside a pseudo-terminal that plays the scope.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,49 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "handle_table.h"
+#include "handle_table_filler.h"
 #include "qdr615core.h"
 #include "testing/private_home.h"
 #include "testing/pty_scope_peer.h"
 
 namespace core_test {
-
-// Holds every free slot of the handle table, so that the next registration
-// fails, until released (at the latest when it goes).
-class full_handle_table {
-public:
-    full_handle_table() {
-        for (;;) {
-            const qdr615_handle h = handle_insert(handle_kind::port, -1);
-            if (h == QDR615_INVALID_HANDLE)
-                break;
-            taken_.push_back(h);
-        }
-    }
-    ~full_handle_table() { release(); }
-    full_handle_table(const full_handle_table &) = delete;
-    full_handle_table &operator=(const full_handle_table &) = delete;
-
-    // False if the table had no free slot to take.
-    bool took_any() const { return !taken_.empty(); }
-
-    // Frees one slot: the next registration gets it, the one after none.
-    bool free_one() {
-        intptr_t ignored;
-        if (taken_.empty() || !handle_remove(taken_.back(), handle_kind::port, &ignored))
-            return false;
-        taken_.pop_back();
-        return true;
-    }
-
-    void release() {
-        while (free_one()) {
-        }
-    }
-
-private:
-    std::vector<qdr615_handle> taken_;
-};
 
 // A record inited beside a pseudo-terminal that plays the scope, in a private
 // home, with a window of type Window to connect it to; disconnected and shut

@@ -1,18 +1,31 @@
 // The record's init and shutdown, its stop event, and its byte layout.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-
-#include <fcntl.h>
+#endif
 
 #include <cstring>
 
-#include "core_test_support.h"
+#include "handle_table_filler.h"
 #include "testing/process_counts.h"
 #include "qdr615core.h"
 #include "stop_event.h"
 
 namespace {
+
+uint32_t page_size() {
+#ifdef _WIN32
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+#else
+    return static_cast<uint32_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
 
 TEST(Record, InitZeroesEverythingButTheStopEventAndStream) {
     scope_device device;
@@ -25,7 +38,7 @@ TEST(Record, InitZeroesEverythingButTheStopEventAndStream) {
     EXPECT_NE(device.stop_event, QDR615_INVALID_HANDLE);
     EXPECT_NE(device.stream.data, nullptr);
     EXPECT_EQ(device.stream.used, 0u);
-    EXPECT_EQ(device.stream.capacity, static_cast<uint32_t>(sysconf(_SC_PAGESIZE)));
+    EXPECT_EQ(device.stream.capacity, page_size());
     EXPECT_EQ(device.stream.parse_state, RX_HEADER);
     EXPECT_EQ(device.stream.expected_length, 6u);
 
@@ -65,12 +78,20 @@ TEST(Record, ShutdownReleasesOnceAndNeverClosesAnotherObject) {
     EXPECT_EQ(device.stream.capacity, 0u);
     EXPECT_EQ(device.timebase, 42);  // the mirror is left alone
 
-    // Whatever now holds the old descriptor number survives a second shutdown.
+    // Whatever the system now holds under the old number survives a second shutdown.
+#ifdef _WIN32
+    const HANDLE other = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(qdr615_shutdown(&device), 0);
+    EXPECT_EQ(WaitForSingleObject(other, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(CloseHandle(other));
+#else
     const int other = eventfd(0, EFD_CLOEXEC);
     ASSERT_GE(other, 0);
     EXPECT_EQ(qdr615_shutdown(&device), 0);
     EXPECT_EQ(fcntl(other, F_GETFD), FD_CLOEXEC);
     close(other);
+#endif
 }
 
 TEST(Record, InitWithoutAStopEventLeavesTheRecordZero) {

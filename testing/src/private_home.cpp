@@ -23,8 +23,8 @@ void unset_variable(const char *name) {
 #endif
 }
 
-constexpr const char *kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                                      "XDG_DATA_DIRS"};
+constexpr const char *kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                      "XDG_STATE_HOME", "XDG_DATA_DIRS",   "LOCALAPPDATA"};
 
 }  // namespace
 
@@ -47,6 +47,8 @@ PrivateHome::PrivateHome() {
     set_variable("XDG_DATA_HOME", data().string().c_str());
     set_variable("XDG_STATE_HOME", state().string().c_str());
     set_variable("XDG_DATA_DIRS", (root() / "no-system").string().c_str());
+    // Windows keeps the trace under LOCALAPPDATA: the same file as state()'s.
+    set_variable("LOCALAPPDATA", state().string().c_str());
 }
 
 PrivateHome::~PrivateHome() {
@@ -59,7 +61,13 @@ PrivateHome::~PrivateHome() {
 }
 
 std::string PrivateHome::trace_text() const {
-    return read_text(trace_file());
+    std::string text = read_text(trace_file());
+#ifdef _WIN32
+    // Lines end in CR LF there; tests compare them in "\n".
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+#endif
+    return text;
 }
 
 std::vector<std::string> PrivateHome::trace_lines() const {

@@ -1,5 +1,9 @@
 #include "testing/process_counts.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <filesystem>
 
 namespace test_support {
@@ -17,7 +21,14 @@ size_t count_entries(const char *folder) {
 }  // namespace
 
 size_t open_descriptors() {
+#ifdef _WIN32
+    // The handles of the process: its files, events, threads and the like.
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return count;
+#else
     return count_entries("/proc/self/fd");
+#endif
 }
 
 size_t running_threads() {

@@ -34,7 +34,8 @@ public:
     std::filesystem::path registry_file() const { return registry_folder() / "classes"; }
     std::filesystem::path trace_file() const { return state() / "qdr615" / "qdr615dbg.log"; }
 
-    // The device library's debug trace so far (empty when there is none), whole or by line.
+    // The device library's debug trace so far (empty when there is none), whole or by line,
+    // each line ending in "\n" on every platform.
     std::string trace_text() const;
     std::vector<std::string> trace_lines() const;
 
