@@ -1,7 +1,7 @@
 // The control module's exports: self-registration, class objects, the unload
 // test, the embedded type library, and the version information.
-#include "Qdr615CtrlObject.h"
 #include "CQdr615PropPage.h"
+#include "Qdr615CtrlObject.h"
 #include "Qdr615Guids.h"
 #include "Qdr615Resources.h"
 #include "Qdr615TypeLib.h"
