@@ -28,17 +28,23 @@ if(QDR615_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${QDR615_CCACHE})
 endif()
 
-# One test executable per *_test.cpp file in DIR, linked with the given libraries (none when
-# BUILD_TESTING is off).
-function(qdr615_add_tests dir)
+# One test executable per name in TESTS, built from NAME.cpp in DIRECTORY (default: the calling
+# folder) and linked with LIBRARIES and GoogleTest; its cases are discovered into CTest. Only
+# for folders added when BUILD_TESTING is on.
+function(qdr615_add_tests)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "DIRECTORY" "TESTS;LIBRARIES")
     if(NOT BUILD_TESTING)
-        return()
+        message(FATAL_ERROR "qdr615_add_tests called with BUILD_TESTING off")
     endif()
-    file(GLOB _tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
-    foreach(_src IN LISTS _tests)
-        get_filename_component(_name ${_src} NAME_WE)
-        add_executable(${_name} ${_src})
-        target_link_libraries(${_name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+    if(arg_UNPARSED_ARGUMENTS OR NOT arg_TESTS)
+        message(FATAL_ERROR "qdr615_add_tests: TESTS name... [DIRECTORY dir] [LIBRARIES lib...]")
+    endif()
+    if(NOT arg_DIRECTORY)
+        set(arg_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    foreach(_name IN LISTS arg_TESTS)
+        add_executable(${_name} ${arg_DIRECTORY}/${_name}.cpp)
+        target_link_libraries(${_name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gtest_main)
         gtest_discover_tests(${_name} DISCOVERY_TIMEOUT 60
             PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endforeach()

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "qdr615_ctrl.h"
+#include "CQdr615Ctrl.h"
 
 namespace {
 

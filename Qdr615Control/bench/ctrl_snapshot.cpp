@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "qdr615_ctrl.h"
+#include "CQdr615Ctrl.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
+#include "CQdr615Ctrl.h"
 #include "activex/control_object.h"
-#include "qdr615_ctrl.h"
 #include "qdr615control/scope_capture.h"
 
 // Identity, event interface, type information and property pages of the

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "qdr615_ctrl.h"
+#include "CQdr615Ctrl.h"
 
 class CtrlProbe : public CQdr615Ctrl {
 public:

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <cstdio>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,6 +204,36 @@ TEST_F(ModuleTest, VersionInformationNamesFileAndProductVersions) {
     }
     EXPECT_NE(text.find("Language: 0409"), std::string::npos);
     EXPECT_NE(text.find("1252"), std::string::npos);
+}
+
+TEST_F(ModuleTest, HostsLoadItsTypeLibraryThroughTheExportAndLetItUnload) {
+    ASSERT_EQ(module_.register_server(), com::S_OK);
+    std::shared_ptr<const com::TypeLibrary> library;
+    ASSERT_EQ(
+        com::load_type_library(com::Registry::per_user(), LIBID_Qdr615ControlLib, 1, 0, library),
+        com::S_OK);
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->desc().name, "Qdr615ControlLib");
+    EXPECT_TRUE(library->type_info_of(DIID__DQdr615Control));
+    // The object that carried it across the export is gone again.
+    EXPECT_EQ(module_.can_unload_now(), com::S_OK);
+}
+
+// The module's dynamic symbol table holds its entry points and nothing of the
+// code linked into it.
+TEST(ModuleSymbols, DefinesExactlyItsEntryPoints) {
+    const std::set<std::string> entry_points = {"DllCanUnloadNow",     "DllGetClassObject",
+                                                "DllGetTypeLibrary",   "DllRegisterServer",
+                                                "DllUnregisterServer", "qdr615_control_version"};
+    std::set<std::string> defined;
+    FILE *nm = ::popen("nm -D --defined-only --format=posix '" QDR615_CONTROL_MODULE "'", "r");
+    ASSERT_NE(nm, nullptr);
+    // posix format: "name type value size", one symbol a line.
+    for (char name[512]; std::fscanf(nm, "%511s %*[^\n]", name) == 1;) {
+        defined.insert(name);
+    }
+    ASSERT_EQ(::pclose(nm), 0);
+    EXPECT_EQ(defined, entry_points);
 }
 
 }  // namespace

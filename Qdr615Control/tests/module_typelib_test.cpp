@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "CQdr615Ctrl.h"
 #include "Qdr615Guids.h"
 #include "com/activation.h"
 #include "com/type_info.h"
 #include "com/registry.h"
 #include "loaded_module.h"
-#include "qdr615_ctrl.h"
 #include "testing/private_home.h"
 #include "testing/qt_application.h"
 

@@ -8,6 +8,7 @@
 #include "com/class_factory.h"
 #include "com/module_exports.h"
 #include "com/type_info.h"
+#include "com/type_library_object.h"
 #include "module_loader.h"
 
 namespace com {
@@ -90,8 +91,11 @@ HResult load_type_library(const Registry &registry, const Guid &libid, std::uint
     auto get_type_library = export_of<GetTypeLibraryFn>(module, "DllGetTypeLibrary");
     if (!get_type_library)
         return TYPE_E_LIBNOTREGISTERED;
-    std::shared_ptr<const TypeLibrary> library;
-    if (failed(get_type_library(&libid, &library)) || !library)
+    Ref<TypeLibraryObject> served;
+    if (failed(get_type_library(&libid, &TypeLibraryObject::iid, served.put_void())) || !served)
+        return TYPE_E_LIBNOTREGISTERED;
+    std::shared_ptr<const TypeLibrary> library = served->library();
+    if (!library)
         return TYPE_E_LIBNOTREGISTERED;
     // The module must serve exactly the version its registration named.
     if (library->desc().guid != libid || library->desc().major != major ||

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "com/module_exports.h"
+#include "com/type_library_object.h"
 #include "testing/file_text.h"
 #include "testing/private_home.h"
 #include "testing/unprivileged.h"
@@ -218,6 +219,48 @@ TEST_F(ActivationTest, AFailureNamesTheModuleAndTheLoadersReason) {
     EXPECT_EQ(hr, S_OK);
     EXPECT_TRUE(last_activation_failure().module_path.empty());
     EXPECT_TRUE(last_activation_failure().reason.empty());
+}
+
+// What a module's DllGetTypeLibrary hands out: its own library only, as a counted object that
+// answers only its interface; every refusal leaves the out slot null.
+TEST(ServeTypeLibrary, HandsOutACountedObjectOnlyForItsLibraryAndInterface) {
+    const std::shared_ptr<const TypeLibrary> library = gadget_type_library();
+    ASSERT_TRUE(library);
+    ASSERT_TRUE(ModuleCount::can_unload());
+    Ref<TypeLibraryObject> served;
+    ASSERT_EQ(serve_type_library(&kLibId, &TypeLibraryObject::iid, served.put_void(), library),
+              S_OK);
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->library(), library);
+    EXPECT_FALSE(ModuleCount::can_unload());
+    served.reset();
+    EXPECT_TRUE(ModuleCount::can_unload());
+
+    const Guid other_libid{0x1, 0x2, 0x3, {}};
+    const struct {
+        const char *what;
+        const Guid *libid;
+        const Guid *iid;
+        std::shared_ptr<const TypeLibrary> library;
+        HResult expected;
+    } refusals[] = {
+        {"another library", &other_libid, &TypeLibraryObject::iid, library,
+         TYPE_E_LIBNOTREGISTERED},
+        {"no library in the module", &kLibId, &TypeLibraryObject::iid, nullptr,
+         TYPE_E_LIBNOTREGISTERED},
+        {"another interface", &kLibId, &IID_IClassFactory, library, E_NOINTERFACE},
+        {"no library id", nullptr, &TypeLibraryObject::iid, library, E_POINTER},
+        {"no interface id", &kLibId, nullptr, library, E_POINTER},
+    };
+    for (const auto &refusal : refusals) {
+        void *out = &served;
+        EXPECT_EQ(serve_type_library(refusal.libid, refusal.iid, &out, refusal.library),
+                  refusal.expected)
+            << refusal.what;
+        EXPECT_EQ(out, nullptr) << refusal.what;
+    }
+    EXPECT_EQ(serve_type_library(&kLibId, &TypeLibraryObject::iid, nullptr, library), E_POINTER);
+    EXPECT_TRUE(ModuleCount::can_unload());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A tiny component module: serves Gadget through the standard exports and registers itself
 // the way a control module does (type library first, then the class).
 #include "com/module_exports.h"
+#include "com/type_library_object.h"
 #include "test_component.h"
 
 namespace {
@@ -53,12 +54,7 @@ extern "C" com::HResult DllUnregisterServer() {
     return com::S_OK;
 }
 
-extern "C" com::HResult DllGetTypeLibrary(const com::Guid *libid,
-                                          std::shared_ptr<const com::TypeLibrary> *out) {
-    if (!libid || !out)
-        return com::E_POINTER;
-    if (*libid != com_test::kLibId)
-        return com::TYPE_E_LIBNOTREGISTERED;
-    *out = com_test::gadget_type_library();
-    return com::S_OK;
+extern "C" com::HResult DllGetTypeLibrary(const com::Guid *libid, const com::Guid *iid,
+                                          void **out) {
+    return com::serve_type_library(libid, iid, out, com_test::gadget_type_library());
 }

@@ -48,7 +48,9 @@
 //       return com::S_OK;
 //   }
 //   DllUnregisterServer: unregister_type_library, then unregister_class per class.
-//   DllGetTypeLibrary: hand out the module's TypeLibrary for its libid.
+//   extern "C" com::HResult DllGetTypeLibrary(const com::Guid *libid, const com::Guid *iid, void **out) {
+//       return com::serve_type_library(libid, iid, out, my_type_library());
+//   }
 // Register a built module with:  qdr615-regsvr /abs/path/MyModule.so   (-u to unregister)
 //
 // A host creates an object and sinks its events
@@ -79,5 +81,6 @@
 #include "com/persist.h"
 #include "com/registry.h"
 #include "com/type_info.h"
+#include "com/type_library_object.h"
 #include "com/unknown.h"
 #include "com/variant.h"

@@ -2,15 +2,10 @@
 // qdr615-regsvr. Implement them in the module; they are looked up by these exact names.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "com/guid.h"
 #include "com/hresult.h"
-
-namespace com {
-class TypeLibrary;
-}
 
 #define COM_MODULE_EXPORT __attribute__((visibility("default")))
 
@@ -23,10 +18,11 @@ COM_MODULE_EXPORT com::HResult DllGetClassObject(const com::Guid *clsid, const c
 COM_MODULE_EXPORT com::HResult DllCanUnloadNow();
 COM_MODULE_EXPORT com::HResult DllRegisterServer();
 COM_MODULE_EXPORT com::HResult DllUnregisterServer();
-// The module's embedded type library `libid`; TYPE_E_LIBNOTREGISTERED when it holds no such
-// library. Only modules that register a type library need it.
-COM_MODULE_EXPORT com::HResult DllGetTypeLibrary(const com::Guid *libid,
-                                                 std::shared_ptr<const com::TypeLibrary> *out);
+// The module's embedded type library `libid` as interface `iid` (normally TypeLibraryObject,
+// com/type_library_object.h), holding one reference for the caller; TYPE_E_LIBNOTREGISTERED
+// when the module holds no such library. Only modules that register a type library need it.
+COM_MODULE_EXPORT com::HResult DllGetTypeLibrary(const com::Guid *libid, const com::Guid *iid,
+                                                 void **out);
 }
 
 namespace com {
@@ -34,7 +30,7 @@ namespace com {
 using GetClassObjectFn = HResult (*)(const Guid *, const Guid *, void **);
 using CanUnloadNowFn = HResult (*)();
 using RegisterServerFn = HResult (*)();
-using GetTypeLibraryFn = HResult (*)(const Guid *, std::shared_ptr<const TypeLibrary> *);
+using GetTypeLibraryFn = HResult (*)(const Guid *, const Guid *, void **);
 
 // Absolute, resolved path of the module holding `address_in_module` (pass the address of a
 // function of the module); empty when it cannot be found. Self-registration writes this path.

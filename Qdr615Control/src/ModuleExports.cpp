@@ -1,12 +1,13 @@
 // The control module's exports: self-registration, class objects, the unload
 // test, the embedded type library, and the version information.
-#include "Qdr615CtrlObject.h"
 #include "CQdr615PropPage.h"
+#include "Qdr615CtrlObject.h"
 #include "Qdr615Guids.h"
 #include "Qdr615Resources.h"
 #include "Qdr615TypeLib.h"
 #include "com/module_exports.h"
 #include "com/registry.h"
+#include "com/type_library_object.h"
 
 namespace {
 
@@ -75,16 +76,9 @@ extern "C" com::HResult DllUnregisterServer() {
     return com::failed(control) || com::failed(page) ? com::SELFREG_E_CLASS : com::S_OK;
 }
 
-extern "C" com::HResult DllGetTypeLibrary(const com::Guid *libid,
-                                          std::shared_ptr<const com::TypeLibrary> *out) {
-    if (!libid || !out) {
-        return com::E_POINTER;
-    }
-    if (*libid != LIBID_Qdr615ControlLib) {
-        return com::TYPE_E_LIBNOTREGISTERED;
-    }
-    *out = Qdr615TypeLibrary();
-    return *out ? com::S_OK : com::TYPE_E_LIBNOTREGISTERED;
+extern "C" com::HResult DllGetTypeLibrary(const com::Guid *libid, const com::Guid *iid,
+                                          void **out) {
+    return com::serve_type_library(libid, iid, out, Qdr615TypeLibrary());
 }
 
 // The version resource as text ("Name: value" lines), for people and tools on

@@ -12,10 +12,10 @@
 #include <QMessageBox>
 #include <cstring>
 
-#include "qdr615_ctrl.h"
+#include "CQdr615Ctrl.h"
+#include "ScreenMenuFilter.h"
 #include "qdr615control/atomic_file.h"
 #include "qdr615control/sample_csv.h"
-#include "screen_menu_filter.h"
 
 namespace {
 

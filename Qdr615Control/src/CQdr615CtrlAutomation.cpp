@@ -11,8 +11,8 @@
 #include <string>
 
 #include "AboutBox.h"
+#include "CQdr615Ctrl.h"
 #include "Qdr615TypeLib.h"
-#include "qdr615_ctrl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screen_menu_filter.h"
+#include "ScreenMenuFilter.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

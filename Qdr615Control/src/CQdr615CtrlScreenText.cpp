@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "CQdr615Ctrl.h"
 #include "gdi/bitmap.h"
 #include "gdi/surface.h"
-#include "qdr615_ctrl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "offscreen_dc.h"
+#include "COffscreenDC.h"
 
 COffscreenDC::COffscreenDC(gdi::Surface *target, const gdi::Rect &rect)
     : target_(target), old_bitmap_(nullptr), rect_(rect) {

@@ -1,4 +1,4 @@
-#include "qdr615_ctrl.h"
+#include "CQdr615Ctrl.h"
 
 #include <utility>
 

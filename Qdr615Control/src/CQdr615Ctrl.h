@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "KeptScreen.h"
 #include "activex/control_base.h"
 #include "com/dispatch_table.h"
 #include "gdi/pen.h"
-#include "kept_screen.h"
 #include "qdr615core.h"
 
 class QImage;
@@ -51,7 +51,7 @@ public:
     void OnDraw(gdi::Surface *pdc, const gdi::Rect &rcBounds, const gdi::Rect &rcInvalid) override;
     void OnResetState() override;
 
-    // Automation (Qdr615Automation.cpp): the dispatch table of
+    // Automation (CQdr615CtrlAutomation.cpp): the dispatch table of
     // _DQdr615Control over this control, and the bodies of its methods.
     com::DispatchTable BuildDispatchTable();
     void AboutBox();
@@ -60,7 +60,7 @@ public:
     // Saves and loads only the version (1.0) and the base's extent.
     void DoPropExchange(com::PropertyExchange &px) override;
 
-    // Keeping what the screen shows (qdr615_ctrl_keep.cpp): the last sample
+    // Keeping what the screen shows (CQdr615CtrlKeptScreen.cpp): the last sample
     // frame shown, a copy of each new one for a host, the screen as a
     // picture, and the screen's context menu with its three commands.
     bool LastFrame(qdr615control::SampleFrame &frame) const;

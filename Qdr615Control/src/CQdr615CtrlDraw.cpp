@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "offscreen_dc.h"
-#include "qdr615_ctrl.h"
+#include "COffscreenDC.h"
+#include "CQdr615Ctrl.h"
 
 namespace {
 
