@@ -454,6 +454,10 @@ void trace_append(const char *line, size_t length, uint64_t limit_bytes) {
 void thread_join(std::thread &thread) {
     if (!thread.joinable())
         return;
+    // Called from a window's handler of a notification the reader sent: answer
+    // it now, so that the reader's SendMessageA returns and it sees the stop.
+    if (InSendMessage())
+        ReplyMessage(0);
     // The reader may be inside SendMessageA to a window of this very thread:
     // let such sent messages through while waiting, or neither would end.
     const HANDLE ending = static_cast<HANDLE>(pthread_gethandle(thread.native_handle()));

@@ -315,6 +315,26 @@ TEST_F(WineLink, DisconnectWhileFramesStreamReturns) {
     EXPECT_EQ(window_.link_lost, 0);
 }
 
+TEST_F(WineLink, DisconnectFromInsideANotificationHandlerReturns) {
+    int32_t disconnected = -1;
+    int after = -1;
+    window_.on_notification = [&](UINT msg) {
+        if (msg != WM_SCOPE_SAMPLES || disconnected != -1)
+            return;
+        // The reader is blocked in its send to this very handler.
+        disconnected =
+            returns_or_exit("disconnect in a handler", [&] { return qdr615_disconnect(&device_); });
+        after = window_.settings + window_.samples + window_.link_lost;
+    };
+    connect();
+    ASSERT_TRUE(window_.pump_until([&] { return disconnected != -1; }));
+    EXPECT_NE(disconnected, 0);
+    EXPECT_EQ(device_.connected, 0);
+    window_.pump_for(50);
+    EXPECT_EQ(window_.settings + window_.samples + window_.link_lost, after);
+    EXPECT_EQ(window_.link_lost, 0);
+}
+
 TEST_F(WineLink, StalePortHandleWritesNothing) {
     connect();
     ASSERT_TRUE(send_and_wait(qdr615_cmd_req_settings));
