@@ -4,11 +4,11 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     g++-multilib clang libclang-rt-14-dev
-    mingw-w64
+    mingw-w64 mingw-w64-tools nsis
     libgtest-dev libgmock-dev libbenchmark-dev
     wine64 googletest
     qt6-base-dev libgl1-mesa-dev libxcb1-dev
-    xvfb xauth imagemagick x11-utils xdotool
+    xvfb xauth imagemagick x11-utils xdotool openbox
     fonts-liberation2
     dpkg-dev fakeroot file help2man lintian appstream desktop-file-utils
 )
