@@ -1,12 +1,18 @@
 // The reason a connect failed, in words for the second part of the "Unable to connect" box.
 #pragma once
 
-#include <QString>
+#include <string>
+
+#include "vcl/text.h"
 
 namespace qdr615app {
 
 // Probes the port as the device library opens it (without linking the library); empty when the
 // port opens now and the reason is not known.
-QString ConnectFailureReason(const QString &port);
+vcl::String ConnectFailureReason(const vcl::String &port);
+
+// The device a port name stands for now, as the device library would open it: a waiting window
+// reconnects only when the name still leads to the device it lost.
+std::string PortDevicePath(const std::string &port);
 
 }  // namespace qdr615app

@@ -1,15 +1,5 @@
 #include "ScopeForm.h"
 
-#include <QAbstractItemView>
-#include <QAction>
-#include <QIcon>
-#include <QGuiApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QScreen>
-#include <QShowEvent>
-#include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -18,8 +8,13 @@
 #include "ErrorReport.h"
 #include "MessageBox.h"
 #include "ScopeLabels.h"
+#ifdef _WIN32
+#include "win32/SerialPortListWin32.h"
+#include "win32/SplashFormWin32.h"
+#else
 #include "SerialPortList.h"
 #include "SplashForm.h"
+#endif
 
 namespace qdr615app {
 
@@ -61,51 +56,41 @@ vcl::TNotifyEvent Handler(Form *form, void (Form::*method)()) {
     };
 }
 
-// The form is laid out in pixels for this font; the package depends on the font's package.
-QFont FormFont() {
-    QFont font("Liberation Sans");
-    font.setPixelSize(11);
-    return font;
-}
+struct Bounds {
+    int left, top, width, height;
+};
 
-QIcon ProgramIcon() {
-    QIcon icon;
-    for (const int size : {16, 32, 48, 256})
-        icon.addFile(QString(":/pictures/icons/hicolor/%1x%1/apps/qdr615.png").arg(size));
-    return icon;
-}
-
-vcl::TLabel *MakeLabel(const QString &caption, QWidget *parent, int left, int top) {
+vcl::TLabel *MakeLabel(const vcl::String &caption, vcl::TWinControl *parent, int left, int top) {
     auto *label = new vcl::TLabel(caption, parent);
-    label->move(left, top);
+    vcl::SetPlace(label, left, top);
     return label;
 }
 
 // A right-aligned value label whose right edge stays where the form put it.
-vcl::TLabel *MakeValueLabel(const QString &caption, QWidget *parent, QRect place) {
+vcl::TLabel *MakeValueLabel(const vcl::String &caption, vcl::TWinControl *parent, Bounds place) {
     auto *label = new vcl::TLabel(caption, parent);
     label->SetAutoSize(false);
-    label->setGeometry(place);
+    vcl::SetBounds(label, place.left, place.top, place.width, place.height);
     label->SetRightAligned(true);
     label->SetAutoSize(true);
     return label;
 }
 
-vcl::TSpeedButton *MakeSpeedButton(const QString &caption, QWidget *parent, QRect place, int group,
-                                   bool allowAllUp, bool down) {
+vcl::TSpeedButton *MakeSpeedButton(const vcl::String &caption, vcl::TWinControl *parent,
+                                   Bounds place, int group, bool allowAllUp, bool down) {
     auto *button = new vcl::TSpeedButton(parent);
-    button->setText(caption);
-    button->setGeometry(place);
+    vcl::SetCaption(button, caption);
+    vcl::SetBounds(button, place.left, place.top, place.width, place.height);
     button->SetGroupIndex(group);
     button->SetAllowAllUp(allowAllUp);
     button->SetDown(down);
     return button;
 }
 
-vcl::TScrollBar *MakeScrollBar(Qt::Orientation kind, QWidget *parent, QRect place, int min, int max,
-                               int largeChange) {
+vcl::TScrollBar *MakeScrollBar(vcl::Orientation kind, vcl::TWinControl *parent, Bounds place,
+                               int min, int max, int largeChange) {
     auto *bar = new vcl::TScrollBar(kind, parent);
-    bar->setGeometry(place);
+    vcl::SetBounds(bar, place.left, place.top, place.width, place.height);
     bar->SetRange(min, max);
     bar->SetPosition(min);
     bar->SetLargeChange(largeChange);
@@ -114,68 +99,49 @@ vcl::TScrollBar *MakeScrollBar(Qt::Orientation kind, QWidget *parent, QRect plac
 
 }  // namespace
 
-TfrmMain::TfrmMain(const ControlSetup &setupControl, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint) {
-    setObjectName("frmMain");
-    setWindowTitle("QDR615 (BETA)");
-    setFont(FormFont());
-    setWindowIcon(ProgramIcon());
+TfrmMain::TfrmMain(const ControlSetup &setupControl) : vcl::TForm("frmMain") {
+    SetCaption("QDR615 (BETA)");
     CreateMenu();
     CreateComponents(setupControl);
-    // The client area is fixed; the menu bar comes on top of it.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TfrmMain::CreateMenu() {
-    mnuMain = menuBar();
-    itDevice = mnuMain->addMenu("&Device");
-    itConnect = itDevice->addAction("&Connect");
-    itDisconnect = itDevice->addAction("&Disconnect");
-    N1 = itDevice->addSeparator();
-    itExit = itDevice->addAction("E&xit");
-    itView = mnuMain->addMenu("&View");
-    itRefreshSettings = itView->addAction("&Refresh Settings");
-    itHelp = mnuMain->addMenu("&Help");
-    itAbout = itHelp->addAction("&About");
-
-    const std::pair<QAction *, void (TfrmMain::*)()> actions[] = {
-        {itConnect, &TfrmMain::itConnectClick},
-        {itDisconnect, &TfrmMain::itDisconnectClick},
-        {itExit, &TfrmMain::itExitClick},
-        {itRefreshSettings, &TfrmMain::itRefreshsettingsClick},
-        {itAbout, &TfrmMain::itAboutClick},
-    };
-    for (const auto &[action, method] : actions)
-        connect(action, &QAction::triggered, this, Handler(this, method));
+    mnuMain = MainMenu();
+    itDevice = vcl::AddMenu(mnuMain, "&Device");
+    itConnect = vcl::AddItem(itDevice, "&Connect", Handler(this, &TfrmMain::itConnectClick));
+    itDisconnect =
+        vcl::AddItem(itDevice, "&Disconnect", Handler(this, &TfrmMain::itDisconnectClick));
+    N1 = vcl::AddSeparator(itDevice);
+    itExit = vcl::AddItem(itDevice, "E&xit", Handler(this, &TfrmMain::itExitClick));
+    itView = vcl::AddMenu(mnuMain, "&View");
+    itRefreshSettings =
+        vcl::AddItem(itView, "&Refresh Settings", Handler(this, &TfrmMain::itRefreshsettingsClick));
+    itHelp = vcl::AddMenu(mnuMain, "&Help");
+    itAbout = vcl::AddItem(itHelp, "&About", Handler(this, &TfrmMain::itAboutClick));
 }
 
 void TfrmMain::CreateComponents(const ControlSetup &setupControl) {
-    auto *client = new QWidget(this);
-    client->setFixedSize(kClientWidth, kClientHeight);
-    setCentralWidget(client);
+    vcl::TWinControl *client = ClientArea(kClientWidth, kClientHeight);
 
     pnlControls = new vcl::TPanel(vcl::TPanel::Bevel::LoweredInner, client);
-    pnlControls->setGeometry(0, 0, 531, 550);
-    pnlControls->setEnabled(false);
+    vcl::SetBounds(pnlControls, 0, 0, 531, 550);
+    vcl::SetEnabled(pnlControls, false);
 
     Panel1 = new vcl::TPanel(vcl::TPanel::Bevel::None, pnlControls);
-    Panel1->setGeometry(0, 1, 529, 273);
+    vcl::SetBounds(Panel1, 0, 1, 529, 273);
 
     axQdr615 = new TQdr615Control(Panel1);
-    axQdr615->setGeometry(8, 8, 512, 256);
+    vcl::SetBounds(axQdr615, 8, 8, 512, 256);
     setupControl(*axQdr615);
     axQdr615->OnSettingsChanged = Handler(this, &TfrmMain::axQdr615SettingsChanged);
     axQdr615->OnLinkLost = Handler(this, &TfrmMain::axQdr615LinkLost);
-    tmrLink = new QTimer(this);
-    tmrLink->setInterval(kLinkTimerMs);
-    connect(tmrLink, &QTimer::timeout, this, Handler(this, &TfrmMain::tmrLinkTimer));
+    tmrLink = new vcl::TTimer(kLinkTimerMs, this);
+    tmrLink->OnTimer = Handler(this, &TfrmMain::tmrLinkTimer);
 
     grpTrigger = new vcl::TGroupBox("Trigger", pnlControls);
-    grpTrigger->setGeometry(8, 280, 113, 257);
+    vcl::SetBounds(grpTrigger, 8, 280, 113, 257);
     lblTrigLvl = MakeLabel("Trigger level", grpTrigger, 40, 24);
-    scTrigLvl = MakeScrollBar(Qt::Vertical, grpTrigger, {16, 24, 16, 137}, 50, 255, 3);
+    scTrigLvl = MakeScrollBar(vcl::Vertical, grpTrigger, {16, 24, 16, 137}, 50, 255, 3);
     scTrigLvl->OnChange = Handler(this, &TfrmMain::scTrigLvlChange);
     cmdTrigSlopeRising = MakeSpeedButton("Rising", grpTrigger, {16, 168, 41, 22}, 5, false, true);
     cmdTrigSlopeRising->OnClick = Handler(this, &TfrmMain::cmdTrigSlopeRisingClick);
@@ -183,12 +149,12 @@ void TfrmMain::CreateComponents(const ControlSetup &setupControl) {
         MakeSpeedButton("Falling", grpTrigger, {56, 168, 41, 22}, 5, false, false);
     cmdTrigSlopeFalling->OnClick = Handler(this, &TfrmMain::cmdTrigSlopeRisingClick);
     cboTrigChan = new vcl::TComboBox(vcl::TComboBox::Style::DropDownList, grpTrigger);
-    cboTrigChan->setGeometry(16, 200, 81, 21);
+    vcl::SetBounds(cboTrigChan, 16, 200, 81, 21);
     cboTrigChan->SetItems({"Channel 1", "Channel 2"});
     cboTrigChan->SetItemIndex(0);
     cboTrigChan->OnChange = Handler(this, &TfrmMain::cboTrigChanChange);
     cboTrigMode = new vcl::TComboBox(vcl::TComboBox::Style::DropDownList, grpTrigger);
-    cboTrigMode->setGeometry(16, 224, 81, 21);
+    vcl::SetBounds(cboTrigMode, 16, 224, 81, 21);
     cboTrigMode->SetItems({"Normal", "Run", "Once"});
     cboTrigMode->SetItemIndex(0);
     cboTrigMode->OnChange = Handler(this, &TfrmMain::cboTrigModeChange);
@@ -197,56 +163,56 @@ void TfrmMain::CreateComponents(const ControlSetup &setupControl) {
     CreateChannelGroup(2);
 
     grpChannel = new vcl::TRadioGroup("Channel", pnlControls);
-    grpChannel->setGeometry(400, 320, 121, 89);
+    vcl::SetBounds(grpChannel, 400, 320, 121, 89);
     grpChannel->SetItems({"Channel 1", "Channel 2", "Both channels"});
     grpChannel->SetItemIndex(0);
     grpChannel->OnClick = Handler(this, &TfrmMain::grpChannelClick);
 
     grpGeneral = new vcl::TGroupBox("General", pnlControls);
-    grpGeneral->setGeometry(400, 416, 121, 89);
+    vcl::SetBounds(grpGeneral, 400, 416, 121, 89);
     lblTimebase = MakeLabel("Timebase:", grpGeneral, 16, 24);
-    scTimebase = MakeScrollBar(Qt::Horizontal, grpGeneral, {16, 40, 89, 16}, 0, 34, 4);
+    scTimebase = MakeScrollBar(vcl::Horizontal, grpGeneral, {16, 40, 89, 16}, 0, 34, 4);
     scTimebase->OnChange = Handler(this, &TfrmMain::scTimebaseChange);
     lblTimebaseValue = MakeValueLabel(TimebaseLabel(0), grpGeneral, {63, 60, 42, 13});
 
     chkHold = new vcl::TCheckBox("Hold", pnlControls);
-    chkHold->setGeometry(472, 280, 49, 17);
+    vcl::SetBounds(chkHold, 472, 280, 49, 17);
     chkHold->OnClick = Handler(this, &TfrmMain::chkHoldClick);
     chkAutorange = new vcl::TCheckBox("Autorange", pnlControls);
-    chkAutorange->setGeometry(448, 296, 73, 17);
+    vcl::SetBounds(chkAutorange, 448, 296, 73, 17);
     chkAutorange->OnClick = Handler(this, &TfrmMain::chkAutorangeClick);
 
     imgLogoSmall = new vcl::TImage(pnlControls);
-    imgLogoSmall->move(401, 509);
-    imgLogoSmall->SetPicture(QImage(":/pictures/logo_small.bmp"), true);
+    vcl::SetPlace(imgLogoSmall, 401, 509);
+    imgLogoSmall->SetPicture(vcl::ProgramPicture("logo_small"), true);
 
     pnlSettings = new vcl::TPanel(vcl::TPanel::Bevel::None, client);
-    pnlSettings->setGeometry(0, 550, 531, 35);
+    vcl::SetBounds(pnlSettings, 0, 550, 531, 35);
     lblPort = MakeLabel("Serial Port:", pnlSettings, 399, 11);
     cboPort = new vcl::TComboBox(vcl::TComboBox::Style::DropDown, pnlSettings);
-    cboPort->setGeometry(456, 8, 65, 21);
+    vcl::SetBounds(cboPort, 456, 8, 65, 21);
     cboPort->SetItems(SerialPortChoices());
     cboPort->SetText("COM1");
     // Device paths are longer than the box; let the list show them whole.
-    cboPort->view()->setMinimumWidth(cboPort->view()->sizeHintForColumn(0) + 8);
+    vcl::FitDropDownToItems(cboPort);
 }
 
 void TfrmMain::CreateChannelGroup(int channel) {
     const bool first = channel == 1;
     auto *group = new vcl::TGroupBox(first ? "Channel 1" : "Channel 2", pnlControls);
-    group->setGeometry(first ? 128 : 264, 280, 129, 257);
+    vcl::SetBounds(group, first ? 128 : 264, 280, 129, 257);
 
     auto *yPosLabel = MakeLabel("Y-Pos", group, 40, 24);
-    auto *yPos = MakeScrollBar(Qt::Vertical, group, {16, 24, 16, 137}, 0, 255, 15);
+    auto *yPos = MakeScrollBar(vcl::Vertical, group, {16, 24, 16, 137}, 0, 255, 15);
     auto *yPosValue = MakeLabel("255", group, 40, 40);
-    auto *shape =
-        new vcl::TShape(first ? QColor(0x00, 0xFF, 0x00) : QColor(0xFF, 0x00, 0x00), group);
-    shape->setGeometry(104, 24, 9, 9);
+    auto *shape = new vcl::TShape(
+        first ? vcl::RGBColor(0x00, 0xFF, 0x00) : vcl::RGBColor(0xFF, 0x00, 0x00), group);
+    vcl::SetBounds(shape, 104, 24, 9, 9);
     auto *ac = MakeSpeedButton("AC", group, {80, 90, 33, 22}, first ? 1 : 4, false, true);
     auto *dc = MakeSpeedButton("DC", group, {80, 111, 33, 22}, first ? 1 : 4, false, false);
     auto *gnd = MakeSpeedButton("GND", group, {80, 139, 33, 22}, first ? 7 : 8, true, false);
     auto *vDivLabel = MakeLabel("VDiv:", group, first ? 16 : 15, 184);
-    auto *vDiv = MakeScrollBar(Qt::Horizontal, group, {16, 200, 97, 16}, 0, 13, 3);
+    auto *vDiv = MakeScrollBar(vcl::Horizontal, group, {16, 200, 97, 16}, 0, 13, 3);
     auto *vDivValue = MakeValueLabel(VDivLabel(1, 13), group, {first ? 70 : 73, 219, 40, 13});
     auto *probe = MakeSpeedButton("x10", group, {16, 224, 25, 22}, first ? 2 : 3, true, false);
 
@@ -289,18 +255,6 @@ void TfrmMain::CreateChannelGroup(int channel) {
     }
 }
 
-void TfrmMain::showEvent(QShowEvent *event) {
-    QMainWindow::showEvent(event);
-    if (shownOnce_)
-        return;
-    shownOnce_ = true;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect place = frameGeometry();
-        place.moveCenter(screen->availableGeometry().center());
-        move(place.topLeft());
-    }
-}
-
 // --- From the control to the window ---------------------------------------------------------
 
 void TfrmMain::UpdateControls() {
@@ -330,8 +284,8 @@ void TfrmMain::UpdateControls() {
 
     scYPosCh1->SetPosition(scYPosCh1->Max() - axQdr615->YPosCh1());
     scYPosCh2->SetPosition(scYPosCh2->Max() - axQdr615->YPosCh2());
-    lblYPosCh1Val->SetCaption(QString::number(axQdr615->YPosCh1()));
-    lblYPosCh2Val->SetCaption(QString::number(axQdr615->YPosCh2()));
+    lblYPosCh1Val->SetCaption(vcl::IntToStr(axQdr615->YPosCh1()));
+    lblYPosCh2Val->SetCaption(vcl::IntToStr(axQdr615->YPosCh2()));
 
     const std::uint32_t timebase = axQdr615->Timebase();
     scTimebase->SetPosition(static_cast<int>(std::min<std::uint32_t>(timebase, 0x7FFFFFFF)));
@@ -368,16 +322,16 @@ void TfrmMain::UpdateControls() {
 }
 
 void TfrmMain::UpdateConnectionState(bool connected) {
-    itConnect->setEnabled(!connected);
-    itDisconnect->setEnabled(connected);
-    itRefreshSettings->setEnabled(connected);
-    pnlControls->setEnabled(connected);
-    pnlSettings->setEnabled(!connected);
+    vcl::SetEnabled(itConnect, !connected);
+    vcl::SetEnabled(itDisconnect, connected);
+    vcl::SetEnabled(itRefreshSettings, connected);
+    vcl::SetEnabled(pnlControls, connected);
+    vcl::SetEnabled(pnlSettings, !connected);
 }
 
 void TfrmMain::ConnectScope() {
     StopWaitingForPort();
-    axQdr615->SetPort(cboPort->Text().toStdU16String());
+    axQdr615->SetPort(vcl::ToUtf16(cboPort->Text()));
     if (axQdr615->Connect()) {
         axQdr615->RequestSettings();
         UpdateConnectionState(true);
@@ -404,7 +358,7 @@ void TfrmMain::itDisconnectClick() {
     DisconnectScope();
 }
 void TfrmMain::itExitClick() {
-    close();
+    Close();
 }
 void TfrmMain::itRefreshsettingsClick() {
     axQdr615->RequestSettings();

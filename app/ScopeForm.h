@@ -2,7 +2,6 @@
 // control's properties, in both directions.
 #pragma once
 
-#include <QMainWindow>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,22 +10,12 @@
 
 #include "NoSignalWatch.h"
 #include "PortReturnWait.h"
+#include "vcl/vcl.h"
+#ifdef _WIN32
+#include "win32/Qdr615ControlHost.h"
+#else
 #include "Qdr615ControlLib_TLB.h"
-#include "vcl/check_box.h"
-#include "vcl/combo_box.h"
-#include "vcl/group_box.h"
-#include "vcl/image.h"
-#include "vcl/label.h"
-#include "vcl/panel.h"
-#include "vcl/radio_group.h"
-#include "vcl/scroll_bar.h"
-#include "vcl/shape.h"
-#include "vcl/speed_button.h"
-
-class QAction;
-class QMenu;
-class QMenuBar;
-class QTimer;
+#endif
 
 namespace qdr615app {
 
@@ -37,9 +26,11 @@ extern const std::array<std::uint8_t, 16> axQdr615PersistedState;
 // Gives the form's control site its control, once the site is in place.
 using ControlSetup = std::function<void(TQdr615Control &site)>;
 
-class TfrmMain : public QMainWindow {
+// One source for both platforms: what differs (the components and the control's host) lies
+// under vcl/ and in the host of the control.
+class TfrmMain : public vcl::TForm {
 public:
-    explicit TfrmMain(const ControlSetup &setupControl, QWidget *parent = nullptr);
+    explicit TfrmMain(const ControlSetup &setupControl);
 
     void UpdateControls();
     void UpdateConnectionState(bool connected);
@@ -95,16 +86,16 @@ public:
     vcl::TLabel *lblPort;
     vcl::TComboBox *cboPort;
 
-    QMenuBar *mnuMain;
-    QMenu *itDevice;
-    QAction *itConnect;
-    QAction *itDisconnect;
-    QAction *N1;
-    QAction *itExit;
-    QMenu *itView;
-    QAction *itRefreshSettings;
-    QMenu *itHelp;
-    QAction *itAbout;
+    vcl::TMainMenu *mnuMain;
+    vcl::TMenu *itDevice;
+    vcl::TMenuItem *itConnect;
+    vcl::TMenuItem *itDisconnect;
+    vcl::TMenuItem *N1;
+    vcl::TMenuItem *itExit;
+    vcl::TMenu *itView;
+    vcl::TMenuItem *itRefreshSettings;
+    vcl::TMenu *itHelp;
+    vcl::TMenuItem *itAbout;
 
     // Menu handlers.
     void itConnectClick();
@@ -119,7 +110,7 @@ public:
     void axQdr615LinkLost();
     void tmrLinkTimer();
     bool WaitingForPort() const { return FPortWait.Waiting(); }
-    QTimer *tmrLink;
+    vcl::TTimer *tmrLink;
 
     // Binding handlers: each writes one property of the control unless a refresh is running.
     void chkHoldClick();
@@ -141,9 +132,6 @@ public:
     void spGNDCh1Click();
     void spGNDCh2Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void CreateComponents(const ControlSetup &setupControl);
     void CreateChannelGroup(int channel);
@@ -158,7 +146,6 @@ private:
     void SetScreenNote(ScreenNote note);
 
     bool FUpdating = false;
-    bool shownOnce_ = false;
     bool FWatching = false;  // connected by the window: the scope's silence is watched
     bool FAnswered = false;  // the scope reported settings since the window connected
     std::string FConnectedPath;

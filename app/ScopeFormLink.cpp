@@ -1,12 +1,10 @@
 // The main window and its link: a lost link, the wait for the port to come back, and a scope
 // that has gone silent. The words go on the scope control's screen; no message box.
-#include <QAction>
-#include <QTimer>
 #include <exception>
 
+#include "ConnectFailure.h"
 #include "ErrorReport.h"
 #include "ScopeForm.h"
-#include "serialport/port_name.h"
 
 namespace qdr615app {
 
@@ -15,14 +13,14 @@ namespace {
 constexpr const char16_t *kNoSignal = u"No signal from the scope\nWrong port, or the scope is off?";
 
 std::string ResolvedPath(const std::string &port) {
-    return resolve_port_path(port, user_config_home());
+    return PortDevicePath(port);
 }
 
 }  // namespace
 
 void TfrmMain::axQdr615LinkLost() {
     // The control tells this from inside its notification: act once it has returned.
-    QTimer::singleShot(0, this, [this] {
+    PostCall([this] {
         try {
             LinkLost();
         } catch (const std::exception &error) {
@@ -35,28 +33,28 @@ void TfrmMain::LinkLost() {
     if (!FWatching)
         return;  // disconnected meanwhile
     FWatching = false;
-    const std::string port = cboPort->Text().toStdString();
+    const std::string port = vcl::ToUtf8(cboPort->Text());
     axQdr615->Disconnect();  // frees the port for its return
     UpdateConnectionState(false);
-    itDisconnect->setEnabled(true);  // Disconnect ends the wait
+    vcl::SetEnabled(itDisconnect, true);  // Disconnect ends the wait
     FPortWait.Start(port, PortReturnWait::Clock::now());
     SetScreenNote(ScreenNote::WaitingForPort);
-    tmrLink->start();
+    tmrLink->SetEnabled(true);
 }
 
 void TfrmMain::StartWatching() {
-    FConnectedPath = ResolvedPath(cboPort->Text().toStdString());
+    FConnectedPath = ResolvedPath(vcl::ToUtf8(cboPort->Text()));
     FNoSignal.Reset(NoSignalWatch::Clock::now());
     FAnswered = false;
     FWatching = true;
-    tmrLink->start();
+    tmrLink->SetEnabled(true);
 }
 
 void TfrmMain::StopWaitingForPort() {
     if (!FPortWait.Waiting())
         return;
     FPortWait.Stop();
-    itDisconnect->setEnabled(false);
+    vcl::SetEnabled(itDisconnect, false);
     SetScreenNote(ScreenNote::None);
 }
 
@@ -65,7 +63,7 @@ bool TfrmMain::TryReconnect() {
     const std::string port = FPortWait.Port();
     if (ResolvedPath(port) != FConnectedPath)
         return false;
-    axQdr615->SetPort(QString::fromStdString(port).toStdU16String());
+    axQdr615->SetPort(vcl::ToUtf16(vcl::FromUtf8(port)));
     if (!axQdr615->Connect())
         return false;
     axQdr615->RequestSettings();
@@ -77,7 +75,7 @@ bool TfrmMain::TryReconnect() {
 
 void TfrmMain::tmrLinkTimer() {
     if (FPortWait.Waiting()) {
-        if (cboPort->Text().toStdString() != FPortWait.Port())
+        if (vcl::ToUtf8(cboPort->Text()) != FPortWait.Port())
             StopWaitingForPort();  // another port chosen
         else
             FPortWait.Tick(PortReturnWait::Clock::now(), [this] { return TryReconnect(); });
@@ -94,7 +92,7 @@ void TfrmMain::tmrLinkTimer() {
             SetScreenNote(silent ? ScreenNote::NoSignal : ScreenNote::None);
     }
     if (!FPortWait.Waiting() && !FWatching)
-        tmrLink->stop();
+        tmrLink->SetEnabled(false);
 }
 
 void TfrmMain::SetScreenNote(ScreenNote note) {
@@ -106,7 +104,7 @@ void TfrmMain::SetScreenNote(ScreenNote note) {
             axQdr615->SetStatusText(u"");
             break;
         case ScreenNote::WaitingForPort:
-            axQdr615->SetStatusText(u"Waiting for " + cboPort->Text().toStdU16String() +
+            axQdr615->SetStatusText(u"Waiting for " + vcl::ToUtf16(cboPort->Text()) +
                                     u" to come back");
             break;
         case ScreenNote::NoSignal:

@@ -5,12 +5,12 @@
 
 namespace qdr615app {
 
-QString TimebaseLabel(std::uint32_t index) {
-    return QString::fromStdString(qdr615labels::TimebaseLabel(index));
+vcl::String TimebaseLabel(std::uint32_t index) {
+    return vcl::FromUtf8(qdr615labels::TimebaseLabel(index));
 }
 
-QString VDivLabel(std::uint32_t probeMode, std::uint32_t index) {
-    return QString::fromStdString(qdr615labels::VDivLabel(probeMode, index));
+vcl::String VDivLabel(std::uint32_t probeMode, std::uint32_t index) {
+    return vcl::FromUtf8(qdr615labels::VDivLabel(probeMode, index));
 }
 
 std::optional<double> TimebaseSeconds(std::uint32_t index) {

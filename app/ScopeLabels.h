@@ -2,7 +2,7 @@
 // The tables are the control's (one source for the window and the saved samples).
 #pragma once
 
-#include <QString>
+#include "vcl/text.h"
 #include <cstdint>
 #include <optional>
 
@@ -15,9 +15,9 @@ using qdr615labels::VDivLabelsX1;
 using qdr615labels::VDivLabelsX10;
 
 // The label of step `index`; a step the table does not know shows as "#<index>".
-QString TimebaseLabel(std::uint32_t index);
+vcl::String TimebaseLabel(std::uint32_t index);
 // Probe factor 1 takes the x1 table, any other value the x10 table.
-QString VDivLabel(std::uint32_t probeMode, std::uint32_t index);
+vcl::String VDivLabel(std::uint32_t probeMode, std::uint32_t index);
 // Seconds per division of timebase step `index`, read from its label; none for a step the
 // table does not know.
 std::optional<double> TimebaseSeconds(std::uint32_t index);

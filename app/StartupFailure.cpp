@@ -12,7 +12,7 @@ int ReportStartupFailure(const std::exception &error) {
     std::fprintf(stderr, "Qdr615: %s\n", text.c_str());
     if (const auto *unavailable = dynamic_cast<const ControlUnavailable *>(&error))
         text += "\n\n" + unavailable->remedy();
-    ShowMessageBox(QString::fromStdString(text), "Qdr615");
+    ShowMessageBox(vcl::FromUtf8(text), "Qdr615");
     return 1;
 }
 

@@ -1,5 +1,5 @@
 # The Windows build (presets win64 and win32, cross-compiled with mingw-w64):
-# the device library qdr615core.dll alone, with its build-time checks.
+# the device library qdr615core.dll with its build-time checks, and the program Qdr615.exe.
 option(BUILD_TESTING "Build the tests" ON)
 if(BUILD_TESTING)
     enable_testing()
@@ -10,6 +10,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 
 add_subdirectory(qdr615core)
+add_subdirectory(app/win32)
 
 # Tests and programs that run the DLL under Wine: ON in the win64 preset (the
 # 32-bit build cannot run here); cmake/Qdr615WineTests.cmake adds them.

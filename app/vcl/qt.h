@@ -1,0 +1,159 @@
+// The component layer on the toolkit: the widgets of this folder, and the few free functions,
+// aliases and text helpers by which the window's shared code places, enables and wires them.
+#pragma once
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QIcon>
+#include <QLayout>
+#include <QColor>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "vcl/check_box.h"
+#include "vcl/combo_box.h"
+#include "vcl/group_box.h"
+#include "vcl/image.h"
+#include "vcl/label.h"
+#include "vcl/notify_event.h"
+#include "vcl/panel.h"
+#include "vcl/radio_group.h"
+#include "vcl/scroll_bar.h"
+#include "vcl/shape.h"
+#include "vcl/speed_button.h"
+#include "vcl/text.h"
+
+namespace vcl {
+
+using TWinControl = QWidget;
+using TMainMenu = QMenuBar;
+using TMenu = QMenu;
+using TMenuItem = QAction;
+using Orientation = Qt::Orientation;
+inline constexpr Orientation Horizontal = Qt::Horizontal;
+inline constexpr Orientation Vertical = Qt::Vertical;
+
+// A colour given as red, green, blue.
+inline QColor RGBColor(int red, int green, int blue) {
+    return QColor(red, green, blue);
+}
+
+inline void SetBounds(QWidget *control, int left, int top, int width, int height) {
+    control->setGeometry(left, top, width, height);
+}
+inline void SetPlace(QWidget *control, int left, int top) {
+    control->move(left, top);
+}
+inline void SetCaption(QAbstractButton *button, const String &caption) {
+    button->setText(caption);
+}
+inline void SetEnabled(QWidget *control, bool enabled) {
+    control->setEnabled(enabled);
+}
+inline void SetEnabled(QAction *item, bool enabled) {
+    item->setEnabled(enabled);
+}
+inline bool Enabled(const QAction *item) {
+    return item->isEnabled();
+}
+
+// A picture of the program's own, by name.
+inline QImage ProgramPicture(const char *name) {
+    return QImage(QString(":/pictures/%1.bmp").arg(QLatin1String(name)));
+}
+
+// An editable box narrower than its items: the drop-down list shows them whole.
+inline void FitDropDownToItems(TComboBox *box) {
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 8);
+}
+
+// The main menu: submenus and items in order, each item with its click handler.
+inline TMenu *AddMenu(TMainMenu *menu, const char *caption) {
+    return menu->addMenu(caption);
+}
+inline TMenuItem *AddItem(TMenu *menu, const char *caption, const TNotifyEvent &onClick) {
+    QAction *item = menu->addAction(caption);
+    QObject::connect(item, &QAction::triggered, item, [onClick] { Fire(onClick); });
+    return item;
+}
+inline TMenuItem *AddSeparator(TMenu *menu) {
+    return menu->addSeparator();
+}
+
+// A timer of the window's thread; OnTimer fires every Interval ms while enabled.
+class TTimer : public QTimer {
+public:
+    TTimer(int intervalMs, QObject *owner) : QTimer(owner) {
+        setInterval(intervalMs);
+        connect(this, &QTimer::timeout, this, [this] { Fire(OnTimer); });
+    }
+    bool Enabled() const { return isActive(); }
+    void SetEnabled(bool enabled) { enabled ? start() : stop(); }
+
+    TNotifyEvent OnTimer;
+};
+
+// A top-level form with a fixed single border, a system menu and a minimise box, laid out in
+// pixels for the program's font, centred on the screen when first shown.
+class TForm : public QMainWindow {
+public:
+    explicit TForm(const char *name)
+        : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint) {
+        setObjectName(name);
+        // The package depends on the font's package.
+        QFont font("Liberation Sans");
+        font.setPixelSize(11);
+        setFont(font);
+        QIcon icon;
+        for (const int size : {16, 32, 48, 256})
+            icon.addFile(QString(":/pictures/icons/hicolor/%1x%1/apps/qdr615.png").arg(size));
+        setWindowIcon(icon);
+    }
+
+    void SetCaption(const String &caption) { setWindowTitle(caption); }
+    void Close() { close(); }
+    // Runs `call` on the window's thread once the current message has been handled; never after
+    // the form is gone.
+    void PostCall(std::function<void()> call) { QTimer::singleShot(0, this, std::move(call)); }
+    TMainMenu *MainMenu() { return menuBar(); }
+    // The client area, fixed at this size; the menu bar comes on top of it.
+    TWinControl *ClientArea(int width, int height) {
+        auto *client = new QWidget(this);
+        client->setFixedSize(width, height);
+        setCentralWidget(client);
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+        return client;
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        QMainWindow::showEvent(event);
+        if (shownOnce_)
+            return;
+        shownOnce_ = true;
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect place = frameGeometry();
+            place.moveCenter(screen->availableGeometry().center());
+            move(place.topLeft());
+        }
+    }
+
+private:
+    bool shownOnce_ = false;
+};
+
+}  // namespace vcl

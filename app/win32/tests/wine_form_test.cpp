@@ -1,0 +1,433 @@
+// The program's windows on Windows, read back from the real windows: places and sizes of the main
+// window's components, their texts whole in the font the window uses, the connection states on
+// the real controls, the speed-button groups, and the splash form's region.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ScopeForm.h"
+#include "vcl/win32/controls.h"
+#include "win32/SplashFormWin32.h"
+
+namespace qdr615app {
+namespace {
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TfrmMain>([](TQdr615Control &) {});
+    }
+    std::unique_ptr<TfrmMain> form;
+};
+
+// A component's place in its parent's client area, as the system has it.
+RECT PlaceOf(HWND window) {
+    RECT place;
+    GetWindowRect(window, &place);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT *>(&place), 2);
+    return place;
+}
+
+struct Expected {
+    const char *name;
+    vcl::TControl *control;
+    vcl::TControl *parent;
+    int left, top, width, height;  // width and height -1: sized to its text
+};
+
+TEST_F(FormTest, ClientAreaCaptionAndBorder) {
+    RECT client;
+    GetClientRect(form->Handle(), &client);
+    EXPECT_EQ(client.right, 531);
+    EXPECT_EQ(client.bottom, 585);
+    EXPECT_EQ(form->Caption(), "QDR615 (BETA)");
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_STYLE));
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);  // the user cannot resize it
+    EXPECT_FALSE(style & (WS_HSCROLL | WS_VSCROLL));
+}
+
+TEST_F(FormTest, EveryComponentAtItsPlace) {
+    TfrmMain &f = *form;
+    const Expected table[] = {
+        {"pnlControls", f.pnlControls, nullptr, 0, 0, 531, 550},
+        {"Panel1", f.Panel1, f.pnlControls, 0, 1, 529, 273},
+        {"axQdr615", f.axQdr615, f.Panel1, 8, 8, 512, 256},
+        {"grpTrigger", f.grpTrigger, f.pnlControls, 8, 280, 113, 257},
+        {"lblTrigLvl", f.lblTrigLvl, f.grpTrigger, 40, 24, -1, -1},
+        {"scTrigLvl", f.scTrigLvl, f.grpTrigger, 16, 24, 16, 137},
+        {"cmdTrigSlopeRising", f.cmdTrigSlopeRising, f.grpTrigger, 16, 168, 41, 22},
+        {"cmdTrigSlopeFalling", f.cmdTrigSlopeFalling, f.grpTrigger, 56, 168, 41, 22},
+        {"cboTrigChan", f.cboTrigChan, f.grpTrigger, 16, 200, 81, 21},
+        {"cboTrigMode", f.cboTrigMode, f.grpTrigger, 16, 224, 81, 21},
+        {"grpChannel1", f.grpChannel1, f.pnlControls, 128, 280, 129, 257},
+        {"lblYPosCh1", f.lblYPosCh1, f.grpChannel1, 40, 24, -1, -1},
+        {"scYPosCh1", f.scYPosCh1, f.grpChannel1, 16, 24, 16, 137},
+        {"lblYPosCh1Val", f.lblYPosCh1Val, f.grpChannel1, 40, 40, -1, -1},
+        {"Shape1", f.Shape1, f.grpChannel1, 104, 24, 9, 9},
+        {"spACCh1", f.spACCh1, f.grpChannel1, 80, 90, 33, 22},
+        {"spDCCh1", f.spDCCh1, f.grpChannel1, 80, 111, 33, 22},
+        {"spGNDCh1", f.spGNDCh1, f.grpChannel1, 80, 139, 33, 22},
+        {"lblVDivCh1", f.lblVDivCh1, f.grpChannel1, 16, 184, -1, -1},
+        {"scVDivCh1", f.scVDivCh1, f.grpChannel1, 16, 200, 97, 16},
+        {"cmdProbeCh1", f.cmdProbeCh1, f.grpChannel1, 16, 224, 25, 22},
+        {"grpChannel2", f.grpChannel2, f.pnlControls, 264, 280, 129, 257},
+        {"lblYPosCh2", f.lblYPosCh2, f.grpChannel2, 40, 24, -1, -1},
+        {"scYPosCh2", f.scYPosCh2, f.grpChannel2, 16, 24, 16, 137},
+        {"lblYPosCh2Val", f.lblYPosCh2Val, f.grpChannel2, 40, 40, -1, -1},
+        {"Shape2", f.Shape2, f.grpChannel2, 104, 24, 9, 9},
+        {"spACCh2", f.spACCh2, f.grpChannel2, 80, 90, 33, 22},
+        {"spDCCh2", f.spDCCh2, f.grpChannel2, 80, 111, 33, 22},
+        {"spGNDCh2", f.spGNDCh2, f.grpChannel2, 80, 139, 33, 22},
+        {"lblVDivCh2", f.lblVDivCh2, f.grpChannel2, 15, 184, -1, -1},
+        {"scVDivCh2", f.scVDivCh2, f.grpChannel2, 16, 200, 97, 16},
+        {"cmdProbeCh2", f.cmdProbeCh2, f.grpChannel2, 16, 224, 25, 22},
+        {"grpChannel", f.grpChannel, f.pnlControls, 400, 320, 121, 89},
+        {"grpGeneral", f.grpGeneral, f.pnlControls, 400, 416, 121, 89},
+        {"lblTimebase", f.lblTimebase, f.grpGeneral, 16, 24, -1, -1},
+        {"scTimebase", f.scTimebase, f.grpGeneral, 16, 40, 89, 16},
+        {"chkHold", f.chkHold, f.pnlControls, 472, 280, 49, 17},
+        {"chkAutorange", f.chkAutorange, f.pnlControls, 448, 296, 73, 17},
+        {"imgLogoSmall", f.imgLogoSmall, f.pnlControls, 401, 509, 119, 27},
+        {"pnlSettings", f.pnlSettings, nullptr, 0, 550, 531, 35},
+        {"lblPort", f.lblPort, f.pnlSettings, 399, 11, -1, -1},
+        {"cboPort", f.cboPort, f.pnlSettings, 456, 8, 65, 21},
+    };
+    for (const Expected &e : table) {
+        SCOPED_TRACE(e.name);
+        ASSERT_NE(e.control->Handle(), nullptr);
+        EXPECT_EQ(GetParent(e.control->Handle()), e.parent ? e.parent->Handle() : form->Handle());
+        const RECT place = PlaceOf(e.control->Handle());
+        EXPECT_EQ(place.left, e.left);
+        EXPECT_EQ(place.top, e.top);
+        if (e.width >= 0) {
+            EXPECT_EQ(place.right - place.left, e.width);
+            EXPECT_EQ(place.bottom - place.top, e.height);
+        } else {
+            const SIZE text = vcl::TextExtent(vcl::FormFont(), vcl::Wide(e.control->Caption()));
+            EXPECT_EQ(place.right - place.left, text.cx);
+            EXPECT_EQ(place.bottom - place.top, text.cy);
+        }
+    }
+}
+
+// Right-aligned value labels keep the right edge of their place (70 + 40, 73 + 40, 63 + 42)
+// whatever their text.
+TEST_F(FormTest, ValueLabelsKeepTheirRightEdge) {
+    TfrmMain &f = *form;
+    const struct {
+        vcl::TLabel *label;
+        int right, top;
+        const char *initial;
+    } cases[] = {{f.lblVDivCh1Val, 110, 219, "1mV/div"},
+                 {f.lblVDivCh2Val, 113, 219, "1mV/div"},
+                 {f.lblTimebaseValue, 105, 60, "25ns/div"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.label->Caption(), c.initial);
+        for (const char *text : {c.initial, "200V/div", "1\xC2\xB5s/div", "0"}) {
+            c.label->SetCaption(text);
+            const RECT place = PlaceOf(c.label->Handle());
+            EXPECT_EQ(place.right, c.right) << text;
+            EXPECT_EQ(place.top, c.top) << text;
+            EXPECT_EQ(place.right - place.left,
+                      vcl::TextExtent(vcl::FormFont(), vcl::Wide(text)).cx)
+                << text;
+        }
+    }
+}
+
+// The font the window's components actually use, and every text whole in its rectangle.
+TEST_F(FormTest, EveryTextIsShownWhole) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(form->lblPort->Handle(), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTW info{};
+    GetObjectW(font, sizeof info, &info);
+    EXPECT_EQ(info.lfHeight, -11);
+    EXPECT_EQ(std::wstring(info.lfFaceName), L"MS Shell Dlg");
+
+    const int box = GetSystemMetrics(SM_CXMENUCHECK) + 4;  // a check box's glyph and gap
+    struct Text {
+        HWND window;
+        std::wstring text;
+        int room;
+    };
+    std::vector<Text> texts;
+    auto add = [&](vcl::TControl *control, int lessRoom) {
+        const RECT place = PlaceOf(control->Handle());
+        texts.push_back({control->Handle(), vcl::Wide(control->Caption()),
+                         place.right - place.left - lessRoom});
+    };
+    TfrmMain &f = *form;
+    for (vcl::TControl *button : std::initializer_list<vcl::TControl *>{
+             f.cmdTrigSlopeRising, f.cmdTrigSlopeFalling, f.spACCh1, f.spDCCh1, f.spGNDCh1,
+             f.cmdProbeCh1, f.spACCh2, f.spDCCh2, f.spGNDCh2, f.cmdProbeCh2})
+        add(button, 4);  // the push button's edges
+    for (vcl::TControl *check :
+         {static_cast<vcl::TControl *>(f.chkHold), static_cast<vcl::TControl *>(f.chkAutorange)})
+        add(check, box);
+    for (vcl::TControl *group : std::initializer_list<vcl::TControl *>{
+             f.grpTrigger, f.grpChannel1, f.grpChannel2, f.grpChannel, f.grpGeneral})
+        add(group, 16);  // the caption sits between the frame's corners
+    for (vcl::TControl *label : std::initializer_list<vcl::TControl *>{
+             f.lblTrigLvl, f.lblYPosCh1, f.lblYPosCh1Val, f.lblVDivCh1, f.lblVDivCh1Val,
+             f.lblYPosCh2, f.lblYPosCh2Val, f.lblVDivCh2, f.lblVDivCh2Val, f.lblTimebase,
+             f.lblTimebaseValue, f.lblPort})
+        add(label, 0);
+    for (int i = 0; i < f.grpChannel->ItemCount(); ++i) {
+        HWND item = f.grpChannel->ItemHandle(i);
+        std::wstring text(64, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(item, text.data(), 64)));
+        const RECT place = PlaceOf(item);
+        texts.push_back({item, text, place.right - place.left - box});
+    }
+    // The longest item of each pick-from-list box in its selection field (arrow button off).
+    const int arrow = GetSystemMetrics(SM_CXVSCROLL) + 6;
+    for (const char *item : {"Channel 1", "Channel 2"})
+        texts.push_back({f.cboTrigChan->Handle(), vcl::Wide(item), 81 - arrow});
+    for (const char *item : {"Normal", "Run", "Once"})
+        texts.push_back({f.cboTrigMode->Handle(), vcl::Wide(item), 81 - arrow});
+    texts.push_back({f.cboPort->Handle(), L"COM1", 65 - arrow});
+
+    for (const Text &t : texts) {
+        HFONT used = reinterpret_cast<HFONT>(SendMessageW(t.window, WM_GETFONT, 0, 0));
+        ASSERT_EQ(used, font) << "one font throughout";
+        const SIZE size = vcl::TextExtent(used, t.text);
+        EXPECT_GT(size.cx, 0);
+        EXPECT_LE(size.cx, t.room) << std::string(t.text.begin(), t.text.end());
+    }
+
+    // The menu bar holds its three menus in one row.
+    HMENU bar = GetMenu(form->Handle());
+    ASSERT_EQ(GetMenuItemCount(bar), 3);
+    RECT first, item;
+    ASSERT_TRUE(GetMenuItemRect(form->Handle(), bar, 0, &first));
+    for (int i = 1; i < 3; ++i) {
+        ASSERT_TRUE(GetMenuItemRect(form->Handle(), bar, static_cast<UINT>(i), &item));
+        EXPECT_EQ(item.top, first.top) << i;
+    }
+}
+
+TEST_F(FormTest, ConnectionStatesOnTheRealControls) {
+    TfrmMain &f = *form;
+    // At creation: setting controls disabled, port box usable, every menu item enabled.
+    EXPECT_FALSE(IsWindowEnabled(f.scTimebase->Handle()));
+    EXPECT_FALSE(IsWindowEnabled(f.grpChannel->ItemHandle(0)));
+    EXPECT_TRUE(IsWindowEnabled(f.cboPort->Handle()));
+    for (vcl::TMenuItem *item :
+         {f.itConnect, f.itDisconnect, f.itRefreshSettings, f.itExit, f.itAbout})
+        EXPECT_TRUE(item->Enabled());
+    const struct { bool connected; } cases[] = {{true}, {false}, {true}};
+    for (const auto &c : cases) {
+        f.UpdateConnectionState(c.connected);
+        EXPECT_EQ(IsWindowEnabled(f.scTimebase->Handle()) != 0, c.connected);
+        EXPECT_EQ(IsWindowEnabled(f.spGNDCh2->Handle()) != 0, c.connected);
+        EXPECT_EQ(IsWindowEnabled(f.grpChannel->ItemHandle(2)) != 0, c.connected);
+        EXPECT_EQ(IsWindowEnabled(f.axQdr615->Handle()) != 0, c.connected);
+        EXPECT_EQ(IsWindowEnabled(f.cboPort->Handle()) != 0, !c.connected);
+        EXPECT_EQ(f.itConnect->Enabled(), !c.connected);
+        EXPECT_EQ(f.itDisconnect->Enabled(), c.connected);
+        EXPECT_EQ(f.itRefreshSettings->Enabled(), c.connected);
+        EXPECT_TRUE(f.itExit->Enabled());
+        EXPECT_TRUE(f.itAbout->Enabled());
+    }
+}
+
+bool Checked(vcl::TControl *button) {
+    return SendMessageW(button->Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// Clicks on the real buttons (BM_CLICK, as a mouse click): exclusive groups, the down button of a
+// group stays down, a toggling button of its own goes up and down.
+TEST_F(FormTest, SpeedButtonGroupsOnTheRealButtons) {
+    TfrmMain &f = *form;
+    f.UpdateConnectionState(true);
+    EXPECT_TRUE(Checked(f.spACCh1));
+    EXPECT_FALSE(Checked(f.spDCCh1));
+    const struct {
+        vcl::TSpeedButton *clicked;
+        bool acDown, dcDown, gndDown;
+    } steps[] = {
+        {f.spDCCh1, false, true, false},  {f.spDCCh1, false, true, false},
+        {f.spACCh1, true, false, false},  {f.spGNDCh1, true, false, true},
+        {f.spGNDCh1, true, false, false},
+    };
+    for (const auto &s : steps) {
+        SendMessageW(s.clicked->Handle(), BM_CLICK, 0, 0);
+        EXPECT_EQ(Checked(f.spACCh1), s.acDown);
+        EXPECT_EQ(Checked(f.spDCCh1), s.dcDown);
+        EXPECT_EQ(Checked(f.spGNDCh1), s.gndDown);
+        EXPECT_EQ(f.spACCh1->Down(), s.acDown);
+        EXPECT_EQ(f.spGNDCh1->Down(), s.gndDown);
+    }
+    // The other channel's group is another group.
+    EXPECT_TRUE(Checked(f.spACCh2));
+}
+
+// --- Splash -------------------------------------------------------------------------------------
+
+// A 24-bit picture of `width` x rows, every pixel grey except the given (x, y, colour) ones.
+HBITMAP Picture(int width, int height, const std::vector<std::tuple<int, int, COLORREF>> &pixels) {
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 24;
+    void *bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const int stride = (width * 3 + 3) & ~3;
+    auto *bytes = static_cast<BYTE *>(bits);
+    for (int i = 0; i < stride * height; ++i)
+        bytes[i] = 0x80;
+    for (const auto &[x, y, colour] : pixels) {
+        BYTE *p = bytes + y * stride + 3 * x;
+        p[0] = GetBValue(colour);
+        p[1] = GetGValue(colour);
+        p[2] = GetRValue(colour);
+    }
+    return bitmap;
+}
+
+// The region as the set of pixels inside it, row by row ('#' inside, '.' cut out).
+std::vector<std::string> Pixels(HRGN region, int width, int height) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int x = 0; x < width; ++x)
+            row += PtInRegion(region, x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(SplashRegion, KeyColourRunsAreCutOut) {
+    const COLORREF key = RGB(255, 0, 255);
+    const struct {
+        const char *name;
+        std::vector<std::tuple<int, int, COLORREF>> pixels;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"no key colour", {}, {"#####", "#####"}},
+        {"run to the right edge", {{3, 0, key}, {4, 0, key}}, {"###..", "#####"}},
+        {"run from the left edge", {{0, 1, key}, {1, 1, key}}, {"#####", "..###"}},
+        {"two runs in a row", {{0, 0, key}, {2, 0, key}, {3, 0, key}}, {".#..#", "#####"}},
+        {"whole row",
+         {{0, 1, key}, {1, 1, key}, {2, 1, key}, {3, 1, key}, {4, 1, key}},
+         {"#####", "....."}},
+        {"near magenta is kept",
+         {{0, 0, RGB(254, 0, 255)}, {1, 0, RGB(255, 1, 255)}, {2, 0, RGB(255, 0, 254)}},
+         {"#####", "#####"}},
+    };
+    for (const auto &c : cases) {
+        HBITMAP bitmap = Picture(5, 2, c.pixels);
+        HRGN region = BitmapToRegion(bitmap);
+        EXPECT_EQ(Pixels(region, 5, 2), c.expected) << c.name;
+        DeleteObject(region);
+        DeleteObject(bitmap);
+    }
+}
+
+TEST(SplashRegion, TheFormTakesThePictureSizeAndItsRegion) {
+    TSplashScreen splash;
+    splash.ShowSplash();
+    RECT window;
+    GetWindowRect(splash.Handle(), &window);
+    EXPECT_EQ(window.right - window.left, 355);
+    EXPECT_EQ(window.bottom - window.top, 139);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(splash.Handle(), GWL_STYLE));
+    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME));
+    // The window's region is the picture's outline, and the picture does cut something out.
+    HRGN shown = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(splash.Handle(), shown), ERROR);
+    HRGN expected = BitmapToRegion(splash.imgSplash->Picture());
+    EXPECT_TRUE(EqualRgn(shown, expected));
+    HRGN whole = CreateRectRgn(0, 0, 355, 139);
+    EXPECT_FALSE(EqualRgn(shown, whole));
+    EXPECT_TRUE(PtInRegion(shown, 177, 70));  // the middle is shown
+    DeleteObject(whole);
+    DeleteObject(expected);
+    DeleteObject(shown);
+    // Centred on the work area.
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_NEAR(window.left + 355 / 2, (work.left + work.right) / 2, 1);
+    EXPECT_NEAR(window.top + 139 / 2, (work.top + work.bottom) / 2, 1);
+}
+
+// --- The program without its control ------------------------------------------------------------
+
+struct FoundBox {
+    DWORD process;
+    HWND box = nullptr;
+};
+
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM found) {
+    auto *f = reinterpret_cast<FoundBox *>(found);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[16];
+    GetClassNameW(window, name, 16);
+    if (process == f->process && std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
+        f->box = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectTexts(HWND window, LPARAM texts) {
+    wchar_t text[1024];
+    const int length = GetWindowTextW(window, text, 1024);
+    reinterpret_cast<std::wstring *>(texts)
+        ->append(text, static_cast<std::size_t>(length))
+        .append(L"\n");
+    return TRUE;
+}
+
+// The prefix of the test run has no control registered: the program shows the start-failure box
+// with the reason, and ends with a non-zero status once it is closed.
+TEST(Program, WithoutTheControlRegisteredShowsTheStartFailure) {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring program(path);
+    program = program.substr(0, program.find_last_of(L'\\') + 1) + L"Qdr615.exe";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process))
+        << GetLastError();
+    FoundBox found{process.dwProcessId};
+    const DWORD started = GetTickCount();
+    while (!found.box && GetTickCount() - started < 60000) {
+        Sleep(200);
+        EnumWindows(FindMessageBox, reinterpret_cast<LPARAM>(&found));
+    }
+    std::wstring caption(64, L'\0'), texts;
+    if (found.box) {
+        caption.resize(static_cast<std::size_t>(GetWindowTextW(found.box, caption.data(), 64)));
+        EnumChildWindows(found.box, CollectTexts, reinterpret_cast<LPARAM>(&texts));
+        PostMessageW(found.box, WM_COMMAND, IDOK, 0);
+    }
+    const DWORD ended = WaitForSingleObject(process.hProcess, 30000);
+    if (ended != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 99);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_NE(found.box, nullptr) << "no message box";
+    EXPECT_EQ(caption, L"Qdr615");
+    EXPECT_NE(texts.find(L"The scope control is not registered"), std::wstring::npos)
+        << std::string(texts.begin(), texts.end());
+    EXPECT_NE(texts.find(L"regsvr32 /n /i:user Qdr615Control.ocx"), std::wstring::npos);
+    EXPECT_EQ(ended, WAIT_OBJECT_0);
+    EXPECT_EQ(status, 1u);
+}
+
+}  // namespace
+}  // namespace qdr615app
