@@ -43,6 +43,12 @@ LRESULT CALLBACK ContainerWindowProc(HWND window, UINT message, WPARAM wparam, L
         PaintContainer(window);
         return 0;
     }
+    if (message == WM_ERASEBKGND) {
+        RECT client;
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wparam), &client, GetSysColorBrush(COLOR_BTNFACE));
+        return TRUE;
+    }
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
@@ -254,6 +260,22 @@ LRESULT CALLBACK TWinControl::ContainerProc(HWND window, UINT message, WPARAM wp
     LRESULT result = 0;
     if (RouteToChild(message, wparam, lparam, result))
         return result;
+    switch (message) {
+        case WM_ERASEBKGND: {
+            // A group box draws only its frame and caption: the face colour goes under them.
+            RECT client;
+            GetClientRect(window, &client);
+            FillRect(reinterpret_cast<HDC>(wparam), &client, GetSysColorBrush(COLOR_BTNFACE));
+            return TRUE;
+        }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+            SetBkColor(reinterpret_cast<HDC>(wparam), GetSysColor(COLOR_BTNFACE));
+            SetTextColor(reinterpret_cast<HDC>(wparam), GetSysColor(COLOR_BTNTEXT));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        default:
+            break;
+    }
     if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED)
         if (auto *group = dynamic_cast<TRadioGroup *>(reinterpret_cast<TWinControl *>(data));
             group && group->NotifiedByItem(reinterpret_cast<HWND>(lparam)))
@@ -273,7 +295,7 @@ TPanel::TPanel(Bevel bevel, TWinControl *parent) : TWinControl(parent), bevel_(b
 }
 
 TGroupBox::TGroupBox(const String &caption, TWinControl *parent) : TWinControl(parent) {
-    CreateHandle(L"BUTTON", caption, BS_GROUPBOX);
+    CreateHandle(L"BUTTON", caption, BS_GROUPBOX | WS_CLIPCHILDREN);
     SubclassAsContainer();
 }
 
@@ -567,7 +589,7 @@ constexpr int kItemIndent = 8;
 }  // namespace
 
 TRadioGroup::TRadioGroup(const String &caption, TWinControl *parent) : TWinControl(parent) {
-    CreateHandle(L"BUTTON", caption, BS_GROUPBOX);
+    CreateHandle(L"BUTTON", caption, BS_GROUPBOX | WS_CLIPCHILDREN);
     SubclassAsContainer();
 }
 

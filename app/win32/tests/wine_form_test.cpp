@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,62 @@ TEST_F(FormTest, SpeedButtonGroupsOnTheRealButtons) {
     }
     // The other channel's group is another group.
     EXPECT_TRUE(Checked(f.spACCh2));
+}
+
+// Shown on screen: the shapes in the traces' colours, the group frames drawn. With
+// QDR615_FORM_PICTURE set, the window's picture is also written there as a bitmap file.
+TEST_F(FormTest, ThePaintedWindow) {
+    form->Show();
+    MSG message;
+    const DWORD start = GetTickCount();
+    // Longer when the picture is asked for, so the screen can be taken from outside too.
+    const DWORD shown = std::getenv("QDR615_FORM_PICTURE") ? 4000 : 500;
+    while (GetTickCount() - start < shown)
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    RECT client;
+    GetClientRect(form->Handle(), &client);
+    HDC screen = GetDC(form->Handle());
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    auto at = [&](vcl::TControl *control, int x, int y) {
+        POINT point{x, y};
+        MapWindowPoints(control->Handle(), form->Handle(), &point, 1);
+        return GetPixel(memory, point.x, point.y);
+    };
+    EXPECT_EQ(at(form->Shape1, 4, 4), RGB(0x00, 0xFF, 0x00));
+    EXPECT_EQ(at(form->Shape2, 4, 4), RGB(0xFF, 0x00, 0x00));
+    EXPECT_EQ(at(form->Shape1, 0, 0), RGB(0, 0, 0));  // the outline
+    if (const char *file = std::getenv("QDR615_FORM_PICTURE")) {
+        BITMAPINFO format{};
+        format.bmiHeader.biSize = sizeof format.bmiHeader;
+        format.bmiHeader.biWidth = client.right;
+        format.bmiHeader.biHeight = client.bottom;
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 24;
+        const int stride = (client.right * 3 + 3) & ~3;
+        std::vector<BYTE> bits(static_cast<std::size_t>(stride * client.bottom));
+        SelectObject(memory, old);
+        GetDIBits(memory, picture, 0, static_cast<UINT>(client.bottom), bits.data(), &format,
+                  DIB_RGB_COLORS);
+        BITMAPFILEHEADER header{};
+        header.bfType = 0x4D42;
+        header.bfOffBits = sizeof header + sizeof format.bmiHeader;
+        header.bfSize = header.bfOffBits + static_cast<DWORD>(bits.size());
+        if (FILE *out = std::fopen(file, "wb")) {
+            std::fwrite(&header, sizeof header, 1, out);
+            std::fwrite(&format.bmiHeader, sizeof format.bmiHeader, 1, out);
+            std::fwrite(bits.data(), 1, bits.size(), out);
+            std::fclose(out);
+        }
+    } else {
+        SelectObject(memory, old);
+    }
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(form->Handle(), screen);
 }
 
 // --- Splash -------------------------------------------------------------------------------------
