@@ -11,6 +11,16 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 
 add_subdirectory(qdr615core)
 
+# The control's type library, built from its interface's description.
+include(Qdr615TypeLib)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    qdr615_generate_typelib(QDR615_TYPELIB 64)
+else()
+    qdr615_generate_typelib(QDR615_TYPELIB 32)
+endif()
+add_custom_target(Qdr615ControlTypeLib ALL)
+add_dependencies(Qdr615ControlTypeLib qdr615_typelib)
+
 # Tests and programs that run the DLL under Wine: ON in the win64 preset (the
 # 32-bit build cannot run here); cmake/Qdr615WineTests.cmake adds them.
 option(QDR615_WINE_TESTS "Build the tests and examples that run the DLL under Wine" OFF)
