@@ -29,6 +29,7 @@ target_include_directories(qdr615automation
     INTERFACE ${PROJECT_SOURCE_DIR}/Qdr615Control/interface/include)
 add_library(qdr615::automation ALIAS qdr615automation)
 add_subdirectory(Qdr615Control/windows)
+add_subdirectory(packaging/windows)
 
 # Tests and programs that run the DLL under Wine: ON in the win64 preset (the
 # 32-bit build cannot run here); cmake/Qdr615WineTests.cmake adds them.
