@@ -8,8 +8,9 @@
 
 namespace qdr615cli {
 
-// Exit status: 0 done, 1 failed (the reason written to `err`).
-int ListPortsTo(std::FILE *out);
+// Exit status: 0 done, 1 failed (the reason written to `err`); a write to
+// `out` that fails is a failure.
+int ListPortsTo(std::FILE *out, std::FILE *err);
 // Needs a running QApplication (the control has a window).
 int RunScope(const CliOptions &options, std::FILE *out, std::FILE *err);
 
