@@ -42,8 +42,8 @@ struct Parser {
             "Captures from the QDR615 scope without a window: sets and reads its settings by "
             "their Automation names, writes sample frames as CSV and the screen as PNG.");
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions(
-            {help, version, list_ports, port, set, get, frames, output, png, measure, labels, timeout});
+        parser.addOptions({help, version, list_ports, port, set, get, frames, output, png, measure,
+                           labels, timeout});
     }
 };
 

@@ -22,7 +22,7 @@ struct MemberName {
 
 struct Setting {
     MemberName member;
-    QString value;     // as given, for messages
+    QString value;       // as given, for messages
     MemberValue parsed;  // checked against the member's set
 };
 

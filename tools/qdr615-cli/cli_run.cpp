@@ -201,14 +201,18 @@ public:
         }
         std::uint32_t probe = 1;
         if (member.values->labels == LabelKind::volts_per_div) {
-            const quint32 channel = member.index ? *member.index : member.values->name == "VDivCh2" ? 2 : 1;
-            probe = Read(MemberName{"ProbeMode", channel, {}, FindMemberValues("ProbeMode")}).number;
+            const quint32 channel = member.index                       ? *member.index
+                                    : member.values->name == "VDivCh2" ? 2
+                                                                       : 1;
+            probe =
+                Read(MemberName{"ProbeMode", channel, {}, FindMemberValues("ProbeMode")}).number;
         }
         return LabelText(*member.values, value, probe);
     }
 
     // Sample frames as they arrive, each handed to `take` at once; none kept here.
-    void Capture(int count, const std::function<void(const qdr615control::SampleFrame &, int)> &take) {
+    void Capture(int count,
+                 const std::function<void(const qdr615control::SampleFrame &, int)> &take) {
         std::deque<qdr615control::SampleFrame> arrived;
         int received = 0;
         capture_->set_frame_listener(
@@ -221,9 +225,9 @@ public:
         int taken = 0;
         // The wait starts again with every frame: a long capture is no failure.
         while (taken < count) {
-            if (!WaitFor([&] { return !arrived.empty(); },
-                         "capturing (" + std::to_string(taken) + " of " + std::to_string(count) +
-                             " sample frames received)")) {
+            if (!WaitFor([&] { return !arrived.empty(); }, "capturing (" + std::to_string(taken) +
+                                                               " of " + std::to_string(count) +
+                                                               " sample frames received)")) {
                 capture_->set_frame_listener({});
                 throw Failure("no sample frame arrived within " + Seconds(options_.timeout_s) +
                               " (" + std::to_string(taken) + " of " + std::to_string(count) +
@@ -336,9 +340,10 @@ private:
         if (!com::failed(hr)) {
             return;
         }
-        const char *why = hr == com::DISP_E_TYPEMISMATCH  ? "a value of the wrong type"
-                          : hr == com::DISP_E_OVERFLOW    ? "a value out of range"
-                          : hr == com::DISP_E_BADPARAMCOUNT ? "a channel where none is taken, or none"
+        const char *why = hr == com::DISP_E_TYPEMISMATCH ? "a value of the wrong type"
+                          : hr == com::DISP_E_OVERFLOW   ? "a value out of range"
+                          : hr == com::DISP_E_BADPARAMCOUNT
+                              ? "a channel where none is taken, or none"
                           : hr == com::DISP_E_MEMBERNOTFOUND || hr == com::DISP_E_UNKNOWNNAME
                               ? "a member it does not have"
                               : "an error of the control";
@@ -389,15 +394,19 @@ std::string OneLine(const QString &text) {
 
 }  // namespace
 
+std::string PortLine(const PortEntry &port) {
+    std::string line = OneLine(port.name);
+    if (!port.description.isEmpty()) {
+        line += "\t" + OneLine(port.description);
+    }
+    return line;
+}
+
 int ListPortsTo(std::FILE *out, std::FILE *err) {
     try {
         Output output(out);
         for (const PortEntry &port : ListPorts(SystemPortRoots())) {
-            std::string line = OneLine(port.name);
-            if (!port.description.isEmpty()) {
-                line += "\t" + OneLine(port.description);
-            }
-            output.Write(line + "\n");
+            output.Write(PortLine(port) + "\n");
         }
         output.Flush();
         return 0;

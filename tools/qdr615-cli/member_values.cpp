@@ -87,11 +87,11 @@ constexpr bool CoversTheInterface() {
             member->kind == automation::MemberKind::method) {
             return false;
         }
-        const bool fits =
-            member->type == automation::ValueType::boolean ? values.kind == boolean
-            : member->type == automation::ValueType::bstr  ? values.kind == text
-            : member->type == automation::ValueType::ui1   ? values.kind == number && values.max <= 255
-                                                           : values.kind == number;
+        const bool fits = member->type == automation::ValueType::boolean ? values.kind == boolean
+                          : member->type == automation::ValueType::bstr  ? values.kind == text
+                          : member->type == automation::ValueType::ui1
+                              ? values.kind == number && values.max <= 255
+                              : values.kind == number;
         if (!fits || (member->read_only != (values.confirmation == read_only))) {
             return false;
         }
@@ -198,7 +198,8 @@ std::string ValueSetText(const MemberValues &values) {
     if (!values.choices.empty()) {
         std::string out;
         for (const Choice &choice : values.choices) {
-            out += (out.empty() ? "" : ", ") + Number(choice.value) + " " + std::string(choice.label);
+            out +=
+                (out.empty() ? "" : ", ") + Number(choice.value) + " " + std::string(choice.label);
         }
         return out;
     }
