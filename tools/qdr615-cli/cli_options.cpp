@@ -253,57 +253,64 @@ QString MembersHelp() {
             default:
                 break;
         }
-        out += QStringLiteral("  %1 %2; %3\n")
+        out += QStringLiteral("  %1  %2; %3\n")
                    .arg(name, -18)
                    .arg(set, QString::fromUtf8(values.about.data(), values.about.size()));
     }
     return out;
 }
 
+// Laid out for people and for help2man, which makes the manual page from it:
+// a heading line ending in ':' begins a section, "  $ " lines are examples.
 QString CliHelpText() {
     Parser p;
     QString usage = p.parser.helpText();
     usage.replace(QStringLiteral("<executable_name>"), QStringLiteral("qdr615-cli"));
     return usage + QStringLiteral(R"(
-Order: connect to the port, ask for the settings and wait for them, apply each
---set (waiting for the scope's confirmation), print each --get (one value per
-line), capture the frames, write the CSV, the PNG, then the measurements.
+How it runs:
+It connects to the port, asks for the settings and waits for them, applies
+each --set (waiting for the scope's confirmation), prints each --get (one
+value per line), captures the frames, writes the CSV, the PNG, then the
+measurements.
 
 Properties:
 Names are the control's Automation names; an indexed property takes its
 channel in parentheses: ProbeMode(1). Values are step indexes as the scope
 numbers them, true or false, or a choice's label (rising, AC, roll, 1ms/div).
-)") + MembersHelp() +
-           QStringLiteral(R"(A name that is not a property, a channel other than 1 or 2 or a value
-outside its set is refused before connecting. A set waits for the scope's
-echo (the trigger limits: for its settings) and fails when the scope
-confirms another value; StatusText is the control's own and is not waited
-for. A --get prints the step index; with --labels the program's label
-(1ms/div, 0.5V/div for the channel's probe, rising).
 
+)") + MembersHelp() +
+           QStringLiteral(R"(
+A name that is not a property, a channel other than 1 or 2 or a value outside
+its set is refused before connecting. A set waits for the scope's echo (the
+trigger limits: for its settings) and fails when the scope confirms another
+value; StatusText is the control's own and is not waited for. A --get prints
+the step index; with --labels the program's label (1ms/div, 0.5V/div for the
+channel's probe, rising).
+
+Output:
 CSV: '#' lines with the settings as the program shows them and the capture
 time, then the columns frame,sample,ch1,ch2 with raw counts 0..255 (a channel
-that is off is left empty), written as the frames arrive. Measurements are in
-counts and samples; when the CSV goes to standard output they follow it as '#'
-lines.
-
-Without a display the control draws off screen (QT_QPA_PLATFORM=offscreen).
+that is off is left empty), written to standard output as the frames arrive.
+Measurements are in counts and samples; when the CSV goes to standard output
+they follow it as '#' lines. Without a display the control draws off screen
+(QT_QPA_PLATFORM=offscreen).
 
 Exit status:
-  0 done.
-  1 failed: the port is missing or busy, the scope did not answer or confirmed
-    another value, the link was lost, a file or standard output could not be
-    written (the reason on standard error).
-  2 usage error: an unknown option, member or channel, a value outside its set.
+  0   done
+  1   failed: the port is missing or busy, the scope did not answer or
+      confirmed another value, the link was lost, a file or standard output
+      could not be written (the reason on standard error)
+  2   usage error: an unknown option, member or channel, a value outside its
+      set
 
 Examples:
-  qdr615-cli --list-ports
-  qdr615-cli --port COM2 --get Timebase
-  qdr615-cli --get Timebase --get VDivCh1 --labels
-  qdr615-cli --set Timebase=14 --set ChannelMode=both --get ChannelMode
-  qdr615-cli --set 'ProbeMode(2)=10' --get 'VoltDiv(2)' --labels
-  qdr615-cli --frames 10 --output frames.csv
-  qdr615-cli --png screen.png --measure
+  $ qdr615-cli --list-ports
+  $ qdr615-cli --port COM2 --get Timebase
+  $ qdr615-cli --get Timebase --get VDivCh1 --labels
+  $ qdr615-cli --set Timebase=14 --set ChannelMode=both --get ChannelMode
+  $ qdr615-cli --set 'ProbeMode(2)=10' --get 'VoltDiv(2)' --labels
+  $ qdr615-cli --frames 10 --output frames.csv
+  $ qdr615-cli --png screen.png --measure
 )");
 }
 

@@ -224,8 +224,9 @@ TEST(CliOptions, HelpNamesEveryOptionAndTheExitCodes) {
     const QString help = CliHelpText();
     for (const char *word :
          {"--list-ports", "--port", "--set", "--get", "--frames", "--output", "--png", "--measure",
-          "--timeout", "--help", "--version", "--labels", "frame,sample,ch1,ch2", "0 done",
-          "1 failed", "2 usage", "Examples:", "Exit status:", "Properties:"}) {
+          "--timeout", "--help", "--version", "--labels", "frame,sample,ch1,ch2", "\n  0   done",
+          "\n  1   failed", "\n  2   usage error", "\nExamples:\n", "\nExit status:\n",
+          "\nProperties:\n"}) {
         EXPECT_TRUE(help.contains(QString::fromUtf8(word))) << word;
     }
     // Every property on a line of its own with its value set.
@@ -234,7 +235,7 @@ TEST(CliOptions, HelpNamesEveryOptionAndTheExitCodes) {
         const QString name = QString::fromUtf8(values.name.data(), values.name.size());
         const QString set = QString::fromStdString(ValueSetText(values));
         const bool listed = std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
-            return line.startsWith("  " + name + (IsIndexed(values) ? "(1|2) " : " ")) &&
+            return line.startsWith("  " + name + (IsIndexed(values) ? "(1|2)  " : "  ")) &&
                    (values.confirmation == Confirmation::port ||
                     values.confirmation == Confirmation::not_sent || line.contains(set));
         });
