@@ -28,6 +28,7 @@ add_library(qdr615automation INTERFACE)
 target_include_directories(qdr615automation
     INTERFACE ${PROJECT_SOURCE_DIR}/Qdr615Control/interface/include)
 add_library(qdr615::automation ALIAS qdr615automation)
+add_subdirectory(platform/com)
 add_subdirectory(Qdr615Control/windows)
 add_subdirectory(packaging/windows)
 
