@@ -36,6 +36,7 @@ int32_t CQdr615Ctrl::Connect() {
     if (result != 0) {
         const bool was_lost = std::exchange(link_lost_, false);
         awaiting_first_frame_ = true;
+        kept_screen.NewConnection();
         sample_frames_ = 0;
         connected_port_ = port_name;
         if (was_lost) {

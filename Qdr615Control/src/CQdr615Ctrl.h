@@ -63,8 +63,9 @@ public:
     void DoPropExchange(com::PropertyExchange &px) override;
 
     // What the screen shows, kept for a host and for the screen's commands
-    // (copy, save, the context menu): the last sample frame shown, a copy of
-    // each new one for a host, and the screen as a picture.
+    // (copy, save, the context menu): the frame shown since this connection's
+    // first one, a copy of each new one for a host, and the screen as a
+    // picture (the frame shown, without words).
     bool LastFrame(qdr615control::SampleFrame &frame) const;
     void SetFrameListener(qdr615screen::KeptScreen::FrameListener listener);
     qdr615screen::ScreenPicture Picture();

@@ -5,7 +5,7 @@
 // The record is read with relaxed atomic loads: a paint that no sample frame
 // caused may overlap the reader's decoding (then a trace may mix two frames
 // for one paint); inside a notification the reader waits, so the frame is
-// whole.
+// whole. A lost link keeps the last frame shown, from its kept copy.
 #include <QImage>
 
 #include "CQdr615Ctrl.h"
@@ -18,18 +18,27 @@ void CQdr615Ctrl::OnDraw(gdi::Surface *pdc, const gdi::Rect &rcBounds, const gdi
     Compose(pdc, rcBounds, ShownView(false));
 }
 
-// The window shows the record's samples; a picture shows the frame kept.
+// The window shows the record's samples while the link is up; a lost link
+// shows the last frame kept, veiled, under its words. A picture shows the
+// frame kept, whole, without veil or words.
 qdr615screen::ScreenView CQdr615Ctrl::ShownView(bool picture) const {
     qdr615screen::ScreenView view;
     const qdr615control::SampleFrame *kept = kept_screen.ShownFrame();
-    if (QDR615_LOAD(device.connected) != 0 && !awaiting_first_frame_) {
+    const auto show_kept = [&] {
+        for (int channel = 0; channel < 2; ++channel) {
+            if (kept != nullptr && kept->channel[channel].enabled == 1) {
+                view.samples[channel] = kept->channel[channel].samples;
+            }
+        }
+    };
+    if (link_lost_) {
+        view.traces = kept != nullptr;
+        show_kept();
+        view.veiled = !picture;
+    } else if (QDR615_LOAD(device.connected) != 0 && !awaiting_first_frame_) {
         view.traces = true;
         if (picture) {
-            for (int channel = 0; channel < 2; ++channel) {
-                if (kept != nullptr && kept->channel[channel].enabled == 1) {
-                    view.samples[channel] = kept->channel[channel].samples;
-                }
-            }
+            show_kept();
         } else {
             for (int channel = 0; channel < 2; ++channel) {
                 if (QDR615_LOAD(device.channel[channel].enabled) == 1) {
@@ -38,8 +47,9 @@ qdr615screen::ScreenView CQdr615Ctrl::ShownView(bool picture) const {
             }
         }
     }
-    view.veiled = link_lost_;
-    view.words = qdr615screen::WordsOnScreen(link_lost_, connected_port_, status_text_);
+    if (!picture) {
+        view.words = qdr615screen::WordsOnScreen(link_lost_, connected_port_, status_text_);
+    }
     return view;
 }
 
@@ -64,6 +74,11 @@ qdr615screen::ScreenPicture CQdr615Ctrl::Picture() {
     gdi::Surface surface(picture.pixels.data(), frame.right, frame.bottom, frame.right);
     const qdr615screen::ScreenView view = ShownView(true);
     Compose(&surface, frame, view);
+    const qdr615control::SampleFrame *kept = kept_screen.ShownFrame();
+    if (view.traces && kept != nullptr) {
+        picture.settings = qdr615screen::PictureSettings(*kept);
+        picture.captured_ms = kept->captured_ms;
+    }
     return picture;
 }
 

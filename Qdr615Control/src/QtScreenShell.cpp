@@ -143,5 +143,9 @@ QImage QtScreenShell::Image(const qdr615screen::ScreenPicture &picture) {
     QImage image(reinterpret_cast<const uchar *>(picture.pixels.data()), picture.width,
                  picture.height, picture.width * static_cast<int>(sizeof(gdi::Pixel)),
                  QImage::Format_RGB32);
-    return image.copy();
+    QImage own = image.copy();
+    for (const auto &[key, value] : picture.settings) {
+        own.setText(Text(key), Text(value));
+    }
+    return own;
 }

@@ -23,7 +23,7 @@ public:
     std::string WritePng(const std::string &path,
                          const qdr615screen::ScreenPicture &picture) override;
 
-    // The picture as an image of its own pixels.
+    // The picture as an image of its own pixels, its settings as the image's texts.
     static QImage Image(const qdr615screen::ScreenPicture &picture);
 
 protected:

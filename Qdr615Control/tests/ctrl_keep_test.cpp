@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QDateTime>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include "QtScreenShell.h"
 #include "ctrl_probe.h"
 #include "qdr615control/atomic_file.h"
+#include "qdr615control/scope_labels.h"
 #include "testing/csv_rows.h"
 #include "testing/private_home.h"
 #include "testing/pty_scope_peer.h"
@@ -352,6 +354,55 @@ TEST_F(KeepTest, ContextMenuFromMouseMenuKeyAndShiftF10) {
     next_path_ = folder_.filePath("from-menu.png");
     ShowMenu();
     EXPECT_EQ(QImage(next_path_).convertToFormat(QImage::Format_RGB32), ctrl_.RenderPicture());
+}
+
+// Default names carry the frame's capture time in local time, a name typed
+// without an extension gets one, and the PNG carries the frame's settings as
+// text chunks: the lines of the sample file's comment header.
+TEST_F(KeepTest, SavedFilesAreNamedByTheirTimeAndThePictureCarriesTheSettings) {
+    ShowFrame(SamplesFrame(true, true, Ramp, Zigzag));
+    qdr615control::SampleFrame frame;
+    ASSERT_TRUE(ctrl_.LastFrame(frame));
+    const QString stamp =
+        QDateTime::fromMSecsSinceEpoch(frame.captured_ms).toString("yyyy-MM-dd-HHmmss");
+
+    next_path_ = folder_.filePath("typed");
+    SavePicture();
+    SaveSamples();
+    ASSERT_TRUE(failures_.empty()) << failures_[0];
+    ASSERT_EQ(choices_.size(), 2u);
+    EXPECT_EQ(QString::fromStdString(choices_[0].suggested_name), "scope-" + stamp + ".png");
+    EXPECT_EQ(QString::fromStdString(choices_[1].suggested_name),
+              "scope-" + stamp + "-samples.csv");
+    EXPECT_EQ(CsvRows(folder_.filePath("typed.csv")).size(), 257u);
+
+    const QString png = folder_.filePath("typed.png");
+    const QImage saved(png);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), ctrl_.RenderPicture());
+    // Every comment line of the sample file, as key and value.
+    QFile csv(folder_.filePath("typed.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    int lines = 0;
+    for (const QByteArray &line : csv.readAll().split('\n')) {
+        if (!line.startsWith("# ")) {
+            continue;
+        }
+        ++lines;
+        const QString text = QString::fromUtf8(line.mid(2));
+        const qsizetype colon = text.indexOf(": ");
+        const QString key = colon < 0 ? QStringLiteral("Title") : text.left(colon);
+        const QString value = colon < 0 ? text : text.mid(colon + 2);
+        EXPECT_EQ(saved.text(key), value) << key.toStdString();
+    }
+    EXPECT_GT(lines, 10);
+    EXPECT_EQ(saved.text("timebase"),
+              QString::fromStdString(qdr615labels::TimebaseLabel(frame.timebase)));
+    // Plain PNG text chunks, as any viewer reads them.
+    QFile file(png);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains(QByteArray("tEXtch1 coupling\0", 17)));
 }
 
 TEST_F(KeepTest, SaveSamplesBeforeAnyFrameReportsIt) {

@@ -2,12 +2,21 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "qdr615control/sample_csv.h"
 #include "qdr615core.h"
 
 namespace qdr615screen {
 namespace {
+
+#ifdef _WIN32
+constexpr const char *kSeparators = "/\\";
+#else
+constexpr const char *kSeparators = "/";
+#endif
 
 enum MenuItemIndex { kCopyPicture, kSavePicture, kSaveSamples };
 
@@ -36,6 +45,66 @@ qdr615control::SampleFrame FrameOfRecord(const scope_device &device, int64_t cap
     return frame;
 }
 
+std::vector<std::pair<std::string, std::string>> PictureSettings(
+    const qdr615control::SampleFrame &frame) {
+    std::vector<std::pair<std::string, std::string>> settings;
+    const std::string lines = qdr615control::CsvSettingsLines(frame);
+    size_t start = 0;
+    while (start < lines.size()) {
+        size_t end = lines.find('\n', start);
+        if (end == std::string::npos) {
+            end = lines.size();
+        }
+        std::string line = lines.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("# ", 0) == 0) {
+            line.erase(0, 2);
+        }
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos) {
+            settings.emplace_back("Title", line);
+        } else {
+            settings.emplace_back(line.substr(0, colon), line.substr(colon + 2));
+        }
+    }
+    return settings;
+}
+
+std::string DefaultFileName(int64_t captured_ms, const std::string &suffix) {
+    const std::time_t seconds = static_cast<std::time_t>(captured_ms / 1000);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M%S", &local);
+    return std::string("scope-") + text + suffix;
+}
+
+std::string WithExtension(const std::string &path, const std::string &extension) {
+    // A name that exists was the one the dialog confirmed: it stays as it is.
+    std::error_code error;
+    const std::u8string utf8(path.begin(), path.end());
+    if (!path.empty() && std::filesystem::exists(std::filesystem::path(utf8), error)) {
+        return path;
+    }
+    const size_t separator = path.find_last_of(kSeparators);
+    const size_t name_start = separator == std::string::npos ? 0 : separator + 1;
+    if (name_start >= path.size()) {
+        return path;  // no file name at all
+    }
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= name_start) {
+        return path + "." + extension;  // none, or a hidden file's leading dot
+    }
+    if (dot == path.size() - 1) {
+        return path + extension;
+    }
+    return path;
+}
+
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -49,6 +118,7 @@ void KeptScreen::Keep(const qdr615control::SampleFrame &frame) {
     const uint64_t sequence = frame_.sequence + 1;
     frame_ = frame;
     frame_.sequence = sequence;
+    shown_ = true;
     // A copy, so that a listener may replace itself.
     if (const auto listener = listener_) {
         listener(frame_);
@@ -91,11 +161,13 @@ void KeptScreen::CopyPicture() {
 // the user picks a name do not change it.
 void KeptScreen::SavePicture() {
     const ScreenPicture picture = render_();
-    const std::string path =
-        shell_->ChooseFile({"Save picture", "scope.png", "PNG pictures", "png"});
-    if (path.empty()) {
+    const int64_t time = picture.captured_ms != 0 ? picture.captured_ms : NowMs();
+    const std::string chosen =
+        shell_->ChooseFile({"Save picture", DefaultFileName(time, ".png"), "PNG pictures", "png"});
+    if (chosen.empty()) {
         return;
     }
+    const std::string path = WithExtension(chosen, "png");
     const std::string error = shell_->WritePng(path, picture);
     if (!error.empty()) {
         shell_->ReportFailure("Unable to save the picture to " + path + ": " + error);
@@ -109,11 +181,12 @@ void KeptScreen::SaveSamples() {
         return;
     }
     const std::string text = qdr615control::SampleCsv(*frame);
-    const std::string path =
-        shell_->ChooseFile({"Save samples", "scope-samples.csv", "CSV files", "csv"});
-    if (path.empty()) {
+    const std::string chosen = shell_->ChooseFile(
+        {"Save samples", DefaultFileName(frame->captured_ms, "-samples.csv"), "CSV files", "csv"});
+    if (chosen.empty()) {
         return;
     }
+    const std::string path = WithExtension(chosen, "csv");
     const std::string error = shell_->WriteFile(path, text);
     if (!error.empty()) {
         shell_->ReportFailure("Unable to save the samples to " + path + ": " + error);

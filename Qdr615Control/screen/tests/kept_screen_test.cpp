@@ -1,6 +1,14 @@
 // The screen's commands over a scripted shell: what the menu offers and when,
-// what is written, and what a failure says.
+// the names the dialog suggests, the extension added, what is written, and
+// the picture's settings, the lines of the sample file's comment header.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,8 +90,15 @@ protected:
               picture.width = 2;
               picture.height = 1;
               picture.pixels = {1, 2};
+              if (const SampleFrame *frame = kept_.ShownFrame()) {
+                  picture.settings = qdr615screen::PictureSettings(*frame);
+                  picture.captured_ms = frame->captured_ms;
+              }
               return picture;
-          }) {}
+          }) {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
     bool SamplesOffered() {
         script_.menu_answer = -1;
         kept_.ShowMenu({0, 0});
@@ -94,8 +109,9 @@ protected:
     qdr615screen::KeptScreen kept_;
 };
 
-// Save samples follows the frame shown: none at first, then the last one kept.
-TEST_F(KeptScreenTest, SaveSamplesOnlyOnceAFrameIsShown) {
+// Save samples follows the frame shown: none at first, the frame kept, none
+// after a new connection until its own first frame.
+TEST_F(KeptScreenTest, SaveSamplesOnlyForTheFrameOfThisConnection) {
     script_.file_answer = "/f/s.csv";
     const struct {
         const char *step;
@@ -105,11 +121,14 @@ TEST_F(KeptScreenTest, SaveSamplesOnlyOnceAFrameIsShown) {
     } steps[] = {
         {"nothing yet", -2, false, nullptr},
         {"first frame", 10, true, "0,10,"},
-        {"next frame", 20, true, "0,20,"},
+        {"new connection", -1, false, nullptr},
+        {"its first frame", 20, true, "0,20,"},
     };
     for (const auto &c : steps) {
         SCOPED_TRACE(c.step);
-        if (c.level >= 0) {
+        if (c.level == -1) {
+            kept_.NewConnection();
+        } else if (c.level >= 0) {
             kept_.Keep(Frame(static_cast<uint8_t>(c.level)));
         }
         EXPECT_EQ(SamplesOffered(), c.offered);
@@ -132,6 +151,107 @@ TEST_F(KeptScreenTest, SaveSamplesOnlyOnceAFrameIsShown) {
                       std::string::npos);
         }
     }
+    // The last frame kept is still there for whoever asks for it.
+    ASSERT_NE(kept_.LastKept(), nullptr);
+    EXPECT_EQ(kept_.LastKept()->sequence, 2u);
+}
+
+TEST_F(KeptScreenTest, NamesCarryTheCaptureTimeAndGetTheirExtension) {
+    kept_.Keep(Frame(10));
+    // "@" stands for the command's extension.
+    const struct {
+        const char *typed;
+        const char *written;
+    } cases[] = {
+        {"/f/shot", "/f/shot.@"},       {"/f/shot.@", "/f/shot.@"},
+        {"/f/shot.", "/f/shot.@"},      {"/f/v1.2/shot", "/f/v1.2/shot.@"},
+        {"/f/.hidden", "/f/.hidden.@"}, {"/f/my.shot", "/f/my.shot"},
+    };
+    const auto with = [](std::string text, const std::string &extension) {
+        const size_t at = text.find('@');
+        return at == std::string::npos ? text : text.replace(at, 1, extension);
+    };
+    for (const auto &c : cases) {
+        for (const bool picture : {true, false}) {
+            SCOPED_TRACE(std::string(c.typed) + (picture ? " picture" : " samples"));
+            const std::string extension = picture ? "png" : "csv";
+            script_.file_answer = with(c.typed, extension);
+            script_.files.clear();
+            script_.pngs.clear();
+            script_.choices.clear();
+            picture ? kept_.SavePicture() : kept_.SaveSamples();
+            ASSERT_EQ(script_.choices.size(), 1u);
+            EXPECT_EQ(
+                script_.choices[0].suggested_name,
+                picture ? "scope-2026-12-17-120301.png" : "scope-2026-12-17-120301-samples.csv");
+            EXPECT_EQ(script_.choices[0].extension, extension);
+            const std::string expected = with(c.written, extension);
+            EXPECT_EQ(picture ? script_.pngs.count(expected) : script_.files.count(expected), 1u)
+                << expected;
+        }
+    }
+    // Cancelled: nothing written.
+    script_.file_answer.clear();
+    script_.files.clear();
+    kept_.SaveSamples();
+    EXPECT_TRUE(script_.files.empty());
+}
+
+TEST(WithExtension, AddsOnlyWhereTheNameHasNone) {
+    const struct {
+        const char *path;
+        const char *expected;
+    } cases[] = {
+        {"a", "a.png"},
+        {"a.png", "a.png"},
+        {"a.PNG", "a.PNG"},
+        {"a.", "a.png"},
+        {"dir.d/a", "dir.d/a.png"},
+        {"/x/.a", "/x/.a.png"},
+        {"/x/a.b.c", "/x/a.b.c"},
+        {"/x/", "/x/"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(qdr615screen::WithExtension(c.path, "png"), c.expected) << c.path;
+    }
+    // A name that exists, file or folder, is the one the user confirmed.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("kept-screen-" + std::to_string(getpid()));
+    fs::create_directories(folder / "taken-folder");
+    std::ofstream(folder / "notes") << "x";
+    for (const char *name : {"notes", "taken-folder"}) {
+        const std::string path = (folder / name).string();
+        EXPECT_EQ(qdr615screen::WithExtension(path, "png"), path);
+    }
+    EXPECT_EQ(qdr615screen::WithExtension((folder / "fresh").string(), "png"),
+              (folder / "fresh.png").string());
+    fs::remove_all(folder);
+}
+
+TEST_F(KeptScreenTest, PictureSettingsAreTheSampleFilesCommentLines) {
+    SampleFrame frame = Frame(10);
+    frame.channel[1].probe = 10;
+    frame.channel[1].volt_div = 3;
+    const auto settings = qdr615screen::PictureSettings(frame);
+    std::string lines;
+    for (const auto &[key, value] : settings) {
+        lines += key == "Title" ? "# " + value + "\n" : "# " + key + ": " + value + "\n";
+    }
+    EXPECT_EQ(lines, qdr615control::CsvSettingsLines(frame));
+    ASSERT_GT(settings.size(), 3u);
+    EXPECT_EQ(settings[0].first, "Title");
+    EXPECT_EQ(settings[1],
+              (std::pair<std::string, std::string>{"captured", "2026-12-17T12:03:01.500Z"}));
+    EXPECT_EQ(settings[2], (std::pair<std::string, std::string>{"timebase", "1ms/div"}));
+
+    // A saved picture carries them; one of a screen without a frame carries none.
+    script_.file_answer = "/f/p.png";
+    kept_.SavePicture();
+    EXPECT_TRUE(script_.pngs.at("/f/p.png").settings.empty());
+    kept_.Keep(frame);
+    kept_.SavePicture();
+    EXPECT_EQ(script_.pngs.at("/f/p.png").settings, settings);
 }
 
 TEST_F(KeptScreenTest, FailuresAreReportedWithThePath) {
@@ -142,8 +262,8 @@ TEST_F(KeptScreenTest, FailuresAreReportedWithThePath) {
     kept_.SavePicture();
     kept_.CopyPicture();
     EXPECT_EQ(script_.failures,
-              (std::vector<std::string>{"Unable to save the samples to /f/x: disk full",
-                                        "Unable to save the picture to /f/x: disk full",
+              (std::vector<std::string>{"Unable to save the samples to /f/x.csv: disk full",
+                                        "Unable to save the picture to /f/x.png: disk full",
                                         "Unable to copy the picture: disk full"}));
     EXPECT_EQ(script_.copies, 1);
 }

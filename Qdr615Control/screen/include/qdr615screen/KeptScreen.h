@@ -20,12 +20,23 @@ namespace qdr615screen {
 // The frame the record holds, with its capture time.
 qdr615control::SampleFrame FrameOfRecord(const scope_device &device, int64_t captured_ms);
 
+// The picture's settings: the comment header of the frame's sample file, one
+// pair a line ("timebase", "1ms/div"); the heading line is the "Title".
+std::vector<std::pair<std::string, std::string>> PictureSettings(
+    const qdr615control::SampleFrame &frame);
+
+// "scope-2026-12-17-120301" + suffix, the time local.
+std::string DefaultFileName(int64_t captured_ms, const std::string &suffix);
+// The path with ".extension" added when its file name has none and nothing of
+// that name exists (a name that exists is the one the user confirmed).
+std::string WithExtension(const std::string &path, const std::string &extension);
+
 int64_t NowMs();
 
 class KeptScreen {
 public:
     using FrameListener = std::function<void(const qdr615control::SampleFrame &)>;
-    // The screen as a picture.
+    // The screen as a picture: the frame shown, without the words.
     using RenderPicture = std::function<ScreenPicture()>;
 
     KeptScreen(std::unique_ptr<ScreenShell> shell, RenderPicture render);
@@ -33,8 +44,13 @@ public:
     // Inside the samples notification: this frame is now shown. Numbers it
     // and hands a copy to the listener.
     void Keep(const qdr615control::SampleFrame &frame);
-    // The last frame shown, if any.
-    const qdr615control::SampleFrame *ShownFrame() const {
+    // A new connection: no frame is shown until its first one arrives.
+    void NewConnection() { shown_ = false; }
+    // The frame shown, if any (the last one kept since the last
+    // NewConnection).
+    const qdr615control::SampleFrame *ShownFrame() const { return shown_ ? &frame_ : nullptr; }
+    // The last frame kept, whichever connection it came from.
+    const qdr615control::SampleFrame *LastKept() const {
         return frame_.sequence != 0 ? &frame_ : nullptr;
     }
     void SetFrameListener(FrameListener listener) { listener_ = std::move(listener); }
@@ -53,6 +69,7 @@ private:
     RenderPicture render_;
     // Sequence 0: no sample frame has arrived yet.
     qdr615control::SampleFrame frame_;
+    bool shown_ = false;
     FrameListener listener_;
 };
 

@@ -4,7 +4,9 @@
 // toolkit sits beside the others.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gdi/color.h"
@@ -18,6 +20,11 @@ struct ScreenPicture {
     int width = 0;
     int height = 0;
     std::vector<gdi::Pixel> pixels;
+    // The settings of the frame it shows, as key and value (the lines of a
+    // sample file's comment header); none when it shows no frame.
+    std::vector<std::pair<std::string, std::string>> settings;
+    // When that frame arrived (milliseconds since 1970 UTC); 0 for none.
+    int64_t captured_ms = 0;
 };
 
 class ScreenShell {
@@ -47,7 +54,7 @@ public:
     // Each empty when done, else why not; a failed write leaves no file.
     virtual std::string CopyPicture(const ScreenPicture &picture) = 0;
     virtual std::string WriteFile(const std::string &path, const std::string &bytes) = 0;
-    // PNG.
+    // PNG, with the settings as text chunks.
     virtual std::string WritePng(const std::string &path, const ScreenPicture &picture) = 0;
 };
 
