@@ -32,7 +32,8 @@ QStyle *ScrollBarStyle() {
 }  // namespace
 
 TScrollBar::TScrollBar(Qt::Orientation kind, QWidget *parent) : QScrollBar(kind, parent) {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab or a click; arrows and Page Up/Down move it.
+    setFocusPolicy(Qt::StrongFocus);
     setSingleStep(1);
     setTracking(true);
     setStyle(ScrollBarStyle());  // report every position while dragging, not only on release
