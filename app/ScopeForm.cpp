@@ -118,6 +118,7 @@ TfrmMain::TfrmMain(const ControlSetup &setupControl, QWidget *parent)
     setWindowIcon(ProgramIcon());
     CreateMenu();
     CreateComponents(setupControl);
+    CentreWhenShown(this);
     // The client area is fixed; the menu bar comes on top of it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -294,15 +295,6 @@ void TfrmMain::CreateChannelGroup(int channel) {
         vDiv->OnChange = Handler(this, &TfrmMain::scVDivCh2Change);
         probe->OnClick = Handler(this, &TfrmMain::cmdProbeCh2Click);
     }
-}
-
-void TfrmMain::showEvent(QShowEvent *event) {
-    QMainWindow::showEvent(event);
-    if (FShownOnce)
-        return;
-    FShownOnce = true;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(CentredOnScreen(frameGeometry(), screen->availableGeometry()));
 }
 
 // --- From the control to the window ---------------------------------------------------------

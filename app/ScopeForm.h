@@ -145,9 +145,6 @@ public:
     void spGNDCh1Click();
     void spGNDCh2Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void CreateComponents(const ControlSetup &setupControl);
     void CreateChannelGroup(int channel);
@@ -163,7 +160,6 @@ private:
     void SetScreenNote(ScreenNote note);
 
     bool FUpdating = false;
-    bool FShownOnce = false;
     bool FWatching = false;  // connected by the window: the scope's silence is watched
     bool FAnswered = false;  // the scope reported settings since the window connected
     std::string FConnectedPath;

@@ -8,8 +8,8 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 # No display at all: an argument that opened a window would end in the no-display line (1).
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-# arguments | exit code | what stdout holds | what stderr holds
-while IFS='|' read -r args code out err; do
+# arguments; exit code; what stdout holds; what stderr holds
+while IFS=';' read -r args code out err; do
     read -ra argv <<<"$args"
     stdout=$("$program" "${argv[@]}" 2>/tmp/qdr615-options-err.$$)
     status=$?
@@ -27,11 +27,11 @@ while IFS='|' read -r args code out err; do
         [ -z "$stderr" ] || fail "'$args': stderr not empty: $stderr"
     fi
 done <<'TABLE'
---help|0|Usage: Qdr615 [--help | --version]|
---version|0|Qdr615 |
---nosuch|2||Usage: Qdr615 [--help | --version]
---help --version|2||Usage: Qdr615
-COM1|2||Usage: Qdr615
+--help;0;Usage: Qdr615 [--help | --version];
+--version;0;Qdr615 ;
+--nosuch;2;;Usage: Qdr615 [--help | --version]
+--help --version;2;;Usage: Qdr615
+COM1;2;;Usage: Qdr615
 TABLE
 rm -f /tmp/qdr615-options-err.$$
 

@@ -38,15 +38,10 @@ for _ in 1 2; do
     pids+=($!)
 done
 
-# The window of the given title once it is on the screen (empty after the time is up).
+# The window of the given title once it is on the screen (empty after `seconds`).
 visible_window() {
-    local title=$1 tries=$2 window=
-    for _ in $(seq "$tries"); do
-        window=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1) || true
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
-    echo "$window"
+    local title=$1 seconds=$2
+    timeout "$seconds" xdotool search --sync --onlyvisible --name "$title" 2>/dev/null | head -1
 }
 
 # "x y" of the window's top-left corner on the screen.
@@ -60,30 +55,41 @@ stop_program() {
     wait "$1" 2>/dev/null || true
 }
 
-# 1. The splash during the wait: a second after it is mapped, its picture is on the screen.
+# 1. The splash during the wait: 0.3 s after it is mapped, its picture is on the screen.
+# A shot taken once the main window is there (the machine too slow to take it in time) shows
+# nothing of the wait and is taken again in another start.
 pixels=$(identify -format '%[fx:w*h]' "$splash_bmp")
-failed=0
-for start in $(seq "$starts"); do
+failed=0 judged=0 attempts=0
+while [ "$judged" -lt "$starts" ] && [ "$attempts" -lt $((starts * 3)) ]; do
+    attempts=$((attempts + 1))
+    start=$attempts
     "$program" >"$home/program-$start.out" 2>&1 &
     program_pid=$!
-    splash=$(visible_window '^SplashScreen$' 200)
+    splash=$(visible_window '^SplashScreen$' 20)
     if [ -z "$splash" ]; then
         echo "start $start: no splash window"
         cat "$home/program-$start.out"
         stop_program "$program_pid"
         exit 1
     fi
-    sleep 1
+    sleep 0.3
+    # The splash's place on the screen (a window without a compositor shows what is on it).
     shot=$home/splash-$start.png
-    import -window root "$shot"
-    read -r x y < <(window_place "$splash")
+    import -window "$splash" "$shot"
+    late=$(xdotool search --onlyvisible --name '^QDR615 \(BETA\)$' 2>/dev/null | head -1) || true
+    stop_program "$program_pid"
+    if [ -n "$late" ]; then
+        echo "start $start: the wait was over before the shot; not judged"
+        continue
+    fi
+    judged=$((judged + 1))
     # Pixels of the splash's place that differ from the picture; the key-coloured corners
     # (cut away, showing what lies under them) are a small part.
-    differ=$(compare -metric AE -fuzz 8% \
-        <(convert "$shot" -crop "355x139+$x+$y" +repage png:-) "$splash_bmp" null: 2>&1 || true)
-    differ=${differ%% *}
+    differ=$(compare -metric AE -fuzz 8% "$shot" "$splash_bmp" null: 2>&1 || true)
+    case "$differ" in
+        '' | *[!0-9.e+]*) echo "start $start: no pixel count from compare: $differ"; exit 1 ;;
+    esac
     [ -z "${QDR615_SPLASH_SHOTS:-}" ] || cp "$shot" "$QDR615_SPLASH_SHOTS/splash-$start.png"
-    stop_program "$program_pid"
     if awk -v d="$differ" -v n="$pixels" 'BEGIN {exit !(d + 0 <= n * 0.1)}'; then
         echo "start $start: splash painted ($differ of $pixels pixels differ)"
     else
@@ -91,13 +97,14 @@ for start in $(seq "$starts"); do
         failed=1
     fi
 done
+[ "$judged" -eq "$starts" ] || { echo "only $judged of $starts starts shot during the wait"; exit 1; }
 [ "$failed" = 0 ] || exit 1
 
 # 2. At a scale factor of 2 the window is 1062 pixels wide and taller than the screen: its
 # frame's top-left corner, with the title, stays on the screen.
 QT_SCALE_FACTOR=2 "$program" >"$home/program-scaled.out" 2>&1 &
 program_pid=$!
-main=$(visible_window '^QDR615 \(BETA\)$' 600)
+main=$(visible_window '^QDR615 \(BETA\)$' 60)
 [ -n "$main" ] || { echo "no main window"; cat "$home/program-scaled.out"; exit 1; }
 # The window manager may move the window once more after mapping it.
 sleep 1

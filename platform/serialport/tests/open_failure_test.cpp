@@ -154,20 +154,25 @@ TEST(DescribeOpenFailure, EachReasonAsAnUnprivilegedUserSeesIt) {
     const int mismatches = RunInChild([&] {
         // A private mount namespace whose /dev holds only the test's nodes: each a port's
         // pseudo-terminal mounted over an empty file, then given its owner and mode.
+        // The ports are taken hold of inside the new namespace (a mount of another namespace
+        // cannot be bound), before the tmpfs hides them.
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return 100;
         std::vector<int> sources;
         for (const Node &node : nodes)
             sources.push_back(open(node.port->path().c_str(), O_PATH | O_CLOEXEC));
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", "/dev", "tmpfs", 0, "mode=0755") != 0)
+        if (mount("tmpfs", "/dev", "tmpfs", 0, "mode=0755") != 0)
             return 100;
         for (size_t i = 0; i < std::size(nodes); ++i) {
             const Node &node = nodes[i];
             std::ofstream(node.path).close();
             const std::string source = "/proc/self/fd/" + std::to_string(sources[i]);
             if (mount(source.c_str(), node.path, nullptr, MS_BIND, nullptr) != 0 ||
-                chown(node.path, node.owner, node.group) != 0 || chmod(node.path, node.mode) != 0)
+                chown(node.path, node.owner, node.group) != 0 || chmod(node.path, node.mode) != 0) {
+                std::perror(node.path);
                 return 101;
+            }
         }
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
             return 102;
