@@ -1,6 +1,9 @@
 #include "MessageBox.h"
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "FormFont.h"
 
@@ -18,16 +21,12 @@ MessageBoxDetailsHook &CurrentDetailsHook() {
     return hook;
 }
 
-// Rich text in which a line breaks only at a space: each word is kept whole.
+// Rich text in which a line breaks only at a space: a word joiner after each slash and hyphen
+// takes away the breaks the toolkit would otherwise allow inside a device path.
 QString WordsKeptWhole(const QString &text) {
-    QStringList lines;
-    for (const QString &line : text.split('\n')) {
-        QStringList words;
-        for (const QString &word : line.split(' '))
-            words << "<nobr>" + word.toHtmlEscaped() + "</nobr>";
-        lines << words.join(' ');
-    }
-    return "<p>" + lines.join("<br>") + "</p>";
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace('/', "/&#8288;").replace('-', "-&#8288;");
+    return "<p>" + escaped.replace('\n', "<br>") + "</p>";
 }
 
 }  // namespace
@@ -41,6 +40,14 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString &text, const QString &
     if (!details.isEmpty()) {
         box->setTextFormat(Qt::PlainText);
         box->setInformativeText(WordsKeptWhole(details));
+        // The box is made at least as wide as the longest word, a device path most often.
+        if (auto *label = box->findChild<QLabel *>("qt_msgbox_informativelabel")) {
+            const QFontMetrics metrics(box->font());
+            int widest = 0;
+            for (const QString &word : details.split(QRegularExpression("\\s+")))
+                widest = std::max(widest, metrics.horizontalAdvance(word));
+            label->setMinimumWidth(widest + 2 * metrics.averageCharWidth());
+        }
     }
     return box;
 }

@@ -13,6 +13,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextOption>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,7 @@ protected:
         ASSERT_TRUE(test_support::show_exposed(form.get()));
         QApplication::setActiveWindow(form.get());
         ASSERT_TRUE(process_events_until([&] { return form->isActiveWindow(); }));
-        screen->setFocus(Qt::OtherFocusReason);
+        screen->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(process_events_until([&] { return QApplication::focusWidget() == screen; }));
     }
     QWidget *axWindow() const {
@@ -160,7 +162,8 @@ TEST_F(AccessTest, EachControlWorksFromTheKeyboard) {
         ASSERT_TRUE(process_events_until([&] { return QApplication::focusWidget() == control; }));
         Press(c.key);
         ASSERT_EQ(scope->calls.size(), 1u);
-        EXPECT_EQ(scope->calls[0], c.expected);
+        EXPECT_EQ(scope->calls[0], c.expected) << "wrote " << scope->calls[0].args.back().as_ui4()
+                                               << " to member " << scope->calls[0].dispid;
     }
 }
 
@@ -212,10 +215,14 @@ TEST_F(AccessTest, PortBoxListsLongPathsWholeWithTheirDescriptions) {
     for (const QString &text : {longPath, QString("/dev/ttyUSB0")}) {
         box->SetText(text);
         QLineEdit *edit = box->lineEdit();
+        edit->repaint();  // the text is scrolled as it is painted
         EXPECT_EQ(box->toolTip(), text);
         EXPECT_EQ(edit->cursorPosition(), text.size());
-        EXPECT_TRUE(edit->rect().contains(edit->cursorRect().center()))
-            << "the end of " << text.toStdString() << " is out of sight";
+        EXPECT_TRUE(
+            edit->rect().contains(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()))
+            << "the end of " << text.toStdString() << " is out of sight: cursor at "
+            << edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() << " in "
+            << edit->width();
     }
 }
 
@@ -231,28 +238,38 @@ TEST_F(AccessTest, FailureBoxHasTheErrorIconAndKeepsThePathOnOneLine) {
     SetMessageBoxDetailsHook({});
     ASSERT_EQ(details, std::vector<QString>{reason});
 
-    // The box as it is shown: a narrow one, so that the reason must wrap somewhere.
-    const QString longReason =
-        "The port does not answer, and here are many more words to wrap (" + path + ")";
+    // The box as it is shown, with a reason long enough to wrap somewhere.
+    QString longReason;
+    for (int i = 0; i < 8; ++i)
+        longReason += "The port does not answer. ";
+    longReason += "(" + path + ")";
     const auto box = MakeMessageBox("Unable to connect", "Error", longReason, BoxIcon::Error);
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     EXPECT_EQ(box->font(), form->font());
     box->show();
+    test_support::process_events_for(std::chrono::milliseconds(50));
     auto *label = box->findChild<QLabel *>("qt_msgbox_informativelabel");
     ASSERT_NE(label, nullptr);
     QTextDocument shown;
     shown.setDefaultFont(label->font());
+    shown.setDefaultTextOption(QTextOption(Qt::AlignLeft | Qt::AlignTop));  // wraps at words
     shown.setHtml(label->text());
     shown.setDocumentMargin(0);
     shown.setTextWidth(label->contentsRect().width());
-    EXPECT_EQ(shown.toPlainText(), longReason);
+    EXPECT_EQ(QString(shown.toPlainText()).remove(QChar(0x2060)), longReason);
+    ASSERT_GT(shown.size().height(), 0);  // lays the text out
     const QTextBlock block = shown.begin();
     QTextLayout *layout = block.layout();
-    const int start = static_cast<int>(longReason.indexOf('(')), end = longReason.size() - 1;
+    const QString shownText = shown.toPlainText();
+    const int start = static_cast<int>(shownText.indexOf('('));
+    const int end = static_cast<int>(shownText.size()) - 1;
     EXPECT_GT(layout->lineCount(), 1) << "the test needs a reason that wraps";
     EXPECT_EQ(layout->lineForTextPosition(start).lineNumber(),
               layout->lineForTextPosition(end).lineNumber())
-        << "the path is broken over two lines";
+        << "the path is broken over two lines; width " << label->contentsRect().width()
+        << " of " << label->width() << ", path "
+        << QFontMetrics(label->font()).horizontalAdvance(shownText.mid(start)) << " min "
+        << label->minimumWidth();
     box->hide();
 }
 

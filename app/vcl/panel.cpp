@@ -30,6 +30,8 @@ void TPanel::paintEvent(QPaintEvent *) {
     if (FocusInFramedChild()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
+        // Shown however the focus came (a click too): the screen has no other sign of it.
+        option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
         option.rect = framed_->geometry().adjusted(-kFocusFrameGap, -kFocusFrameGap, kFocusFrameGap,
                                                    kFocusFrameGap);
         option.backgroundColor = palette().color(QPalette::Window);
