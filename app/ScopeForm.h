@@ -12,6 +12,7 @@
 #include "NoSignalWatch.h"
 #include "PortReturnWait.h"
 #include "Qdr615ControlLib_TLB.h"
+#include "serialport/port_identity.h"
 #include "vcl/check_box.h"
 #include "vcl/combo_box.h"
 #include "vcl/group_box.h"
@@ -161,7 +162,7 @@ private:
     bool shownOnce_ = false;
     bool FWatching = false;  // connected by the window: the scope's silence is watched
     bool FAnswered = false;  // the scope reported settings since the window connected
-    std::string FConnectedPath;
+    serialport::port_identity FConnectedPort;  // who answered when the window connected
     PortReturnWait FPortWait;
     NoSignalWatch FNoSignal;
     ScreenNote FScreenNote = ScreenNote::None;
