@@ -3,12 +3,6 @@
 
 #include "qdr615core.h"
 
-// Longest idle wait before the reader looks again, in milliseconds.
-inline constexpr int kReaderIdleWaitMs = 1000;
-
-// Gap after which a chunk is complete, in milliseconds.
-inline constexpr int kReaderGapMs = 1;
-
 // Body of the reader thread. Waits on the port and the stop event; hands each
 // chunk once, in order, to rx_append. Ends on the stop event, or when the link
 // is lost (end of file, EIO, hang-up or error) after sending the window
