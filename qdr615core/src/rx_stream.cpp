@@ -79,7 +79,7 @@ bool rx_classify(scope_device *device) {
     const uint8_t code = header[1];
     if (code == kSamplesCode) {
         s.parse_state = RX_SAMPLES;
-        s.expected_length = sample_frame_length(header[2]);
+        s.expected_length = sample_frame_length(header[kSampleFlagsByte]);
         return true;
     }
     if (code == kSettingsCode) {
