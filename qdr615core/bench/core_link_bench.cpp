@@ -18,6 +18,8 @@
 #include "serial_link.h"
 #include "testing/private_home.h"
 
+using namespace qdr615;  // the library's internals under test
+
 namespace {
 
 // A connected record on a fresh pseudo-terminal.

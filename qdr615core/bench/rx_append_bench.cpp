@@ -16,6 +16,8 @@
 #include "rx_stream.h"
 #include "testing/private_home.h"
 
+using namespace qdr615;  // the library's internals under test
+
 namespace {
 
 uint64_t g_allocations = 0;  // the benchmark runs on one thread

@@ -13,7 +13,7 @@
 #include "../tests/message_only_window.h"
 #endif
 
-namespace rx_check {
+namespace qdr615::rx_check {
 
 inline constexpr uint32_t kPage = 4096;
 
@@ -297,4 +297,4 @@ inline RunResult run_chunk_sequence(const uint8_t *input, size_t size) {
     return {fault, record.notifications()};
 }
 
-}  // namespace rx_check
+}  // namespace qdr615::rx_check

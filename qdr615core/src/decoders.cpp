@@ -6,6 +6,8 @@
 #include "debug_trace.h"
 #include "protocol.h"
 
+namespace qdr615 {
+
 namespace {
 
 // Mirrored fields may be read by other threads at any time (relaxed loads),
@@ -218,3 +220,5 @@ void decode_echo(scope_device *device) {
     }
     debug_trace(kTraceReceived, command_name(code));
 }
+
+}  // namespace qdr615

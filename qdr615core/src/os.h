@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <thread>
 
-namespace os {
+namespace qdr615::os {
 
 // A port or event as the system names it: a descriptor on POSIX, a HANDLE on
 // Windows. The handle table keeps these in its object slots.
@@ -96,4 +96,4 @@ void thread_join(std::thread &thread);
 void window_send(void *window, uint32_t message, uintptr_t wparam);
 #endif
 
-}  // namespace os
+}  // namespace qdr615::os

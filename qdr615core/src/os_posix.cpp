@@ -23,7 +23,7 @@
 #include "serialport/port_name.h"
 #include "xdg/base_dirs.h"
 
-namespace os {
+namespace qdr615::os {
 
 namespace {
 
@@ -415,4 +415,4 @@ void thread_join(std::thread &thread) {
         thread.join();
 }
 
-}  // namespace os
+}  // namespace qdr615::os

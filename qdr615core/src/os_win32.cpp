@@ -11,7 +11,7 @@
 #include "os.h"
 #include "protocol.h"
 
-namespace os {
+namespace qdr615::os {
 
 // kNone must be the system's own invalid handle, so that a failed open
 // leaves INVALID_HANDLE_VALUE behind as the platform would.
@@ -486,4 +486,4 @@ void window_send(void *window, uint32_t message, uintptr_t wparam) {
     SendMessageA(static_cast<HWND>(window), message, static_cast<WPARAM>(wparam), 0);
 }
 
-}  // namespace os
+}  // namespace qdr615::os

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace qdr615 {
+
 // Every frame, sent or received, starts with this byte; a command frame ends
 // with kFrameEnd.
 inline constexpr uint8_t kFrameStart = 0x0F;
@@ -157,3 +159,5 @@ inline constexpr uint32_t kOverflowReserve = 512;
 // The guard looks at the bytes held, not at the chunk: that is enough only
 // while every chunk fits the room it keeps.
 static_assert(kReaderChunk <= kOverflowReserve);
+
+}  // namespace qdr615

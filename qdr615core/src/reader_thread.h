@@ -3,6 +3,8 @@
 
 #include "qdr615core.h"
 
+namespace qdr615 {
+
 // Body of the reader thread. Waits on the port and the stop event; hands each
 // chunk once, in order, to rx_append. Ends on the stop event, or when the link
 // is lost (end of file, EIO, hang-up or error) after sending the window
@@ -12,3 +14,5 @@ void reader_thread_main(scope_device *device);
 // True on the reader thread of that record (disconnect cannot wait for the
 // thread it runs on).
 bool on_reader_thread_of(const scope_device *device);
+
+}  // namespace qdr615

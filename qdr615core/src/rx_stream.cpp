@@ -8,6 +8,8 @@
 #include "protocol.h"
 #include "stop_event.h"
 
+namespace qdr615 {
+
 namespace {
 
 // There is no message box in the library: the warning goes to standard error
@@ -135,3 +137,5 @@ void rx_dispatch(scope_device *device) {
     // Synchronous: returns once the window has handled it; the result means nothing.
     send_notification(device, message);
 }
+
+}  // namespace qdr615

@@ -15,6 +15,7 @@
 #include "rx_stream.h"
 #include "stop_event.h"
 
+namespace qdr615 {
 namespace {
 
 // What the line owes each port's peer. A write that gave up part way left the
@@ -94,6 +95,40 @@ void join_reader(qdr615_handle handle) {
 
 }  // namespace
 
+int32_t write_port(qdr615_handle port, const uint8_t *bytes, size_t count) {
+    const os::native duplicate = handle_duplicate_port(port);
+    if (duplicate == os::kNone)
+        return 0;
+    port_lines &ports = lines();
+    std::lock_guard guard(ports.writing);
+    line_state &line = ports.lines[port];
+    std::vector<uint8_t> out = line.rest;
+    out.insert(out.end(), bytes, bytes + count);
+    size_t taken = 0;
+    const os::write_result result = os::port_write(
+        duplicate, out.data(), out.size(), line.stalled ? 0 : os::kPortWriteTimeoutMs, &taken);
+    os::port_release_duplicate(duplicate);
+    line.stalled = result == os::write_result::timed_out;
+    if (taken < line.rest.size()) {
+        // Still owing the earlier frame; nothing of this one went out.
+        line.rest.erase(line.rest.begin(), line.rest.begin() + static_cast<ptrdiff_t>(taken));
+    } else {
+        taken -= line.rest.size();
+        line.rest.clear();
+        if (taken > 0 && taken < count)
+            line.rest.assign(bytes + taken, bytes + count);
+    }
+    intptr_t live = 0;
+    if ((!line.stalled && line.rest.empty()) || !handle_lookup(port, handle_kind::port, &live))
+        ports.lines.erase(port);  // nothing owed, or closed meanwhile
+    return result == os::write_result::written ? 1 : 0;
+}
+
+}  // namespace qdr615
+
+// The exports are C functions outside the library's namespace.
+using namespace qdr615;
+
 int32_t qdr615_connect(scope_device *device, const char *port_name, qdr615_window window) {
     if (device->connected != 0)
         return 0;
@@ -145,33 +180,4 @@ int32_t qdr615_set_baud_rate(scope_device *device, int32_t baud) {
     const bool applied = os::port_set_baud(duplicate, baud);
     os::port_release_duplicate(duplicate);
     return applied ? 1 : 0;
-}
-
-int32_t write_port(qdr615_handle port, const uint8_t *bytes, size_t count) {
-    const os::native duplicate = handle_duplicate_port(port);
-    if (duplicate == os::kNone)
-        return 0;
-    port_lines &ports = lines();
-    std::lock_guard guard(ports.writing);
-    line_state &line = ports.lines[port];
-    std::vector<uint8_t> out = line.rest;
-    out.insert(out.end(), bytes, bytes + count);
-    size_t taken = 0;
-    const os::write_result result = os::port_write(
-        duplicate, out.data(), out.size(), line.stalled ? 0 : os::kPortWriteTimeoutMs, &taken);
-    os::port_release_duplicate(duplicate);
-    line.stalled = result == os::write_result::timed_out;
-    if (taken < line.rest.size()) {
-        // Still owing the earlier frame; nothing of this one went out.
-        line.rest.erase(line.rest.begin(), line.rest.begin() + static_cast<ptrdiff_t>(taken));
-    } else {
-        taken -= line.rest.size();
-        line.rest.clear();
-        if (taken > 0 && taken < count)
-            line.rest.assign(bytes + taken, bytes + count);
-    }
-    intptr_t live = 0;
-    if ((!line.stalled && line.rest.empty()) || !handle_lookup(port, handle_kind::port, &live))
-        ports.lines.erase(port);  // nothing owed, or closed meanwhile
-    return result == os::write_result::written ? 1 : 0;
 }

@@ -37,6 +37,8 @@
 #include "testing/scope_frames.h"
 #include "testing/waiting.h"
 
+using namespace qdr615;  // the library's internals under test
+
 namespace {
 
 using bytes = test_support::Bytes;
