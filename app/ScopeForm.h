@@ -14,6 +14,7 @@
 #include "PortReturnWait.h"
 #include "Qdr615ControlLib_TLB.h"
 #include "SerialPortList.h"
+#include "serialport/port_identity.h"
 #include "vcl/check_box.h"
 #include "vcl/combo_box.h"
 #include "vcl/group_box.h"
@@ -162,7 +163,7 @@ private:
     bool FUpdating = false;
     bool FWatching = false;  // connected by the window: the scope's silence is watched
     bool FAnswered = false;  // the scope reported settings since the window connected
-    std::string FConnectedPath;
+    serialport::port_identity FConnectedPort;  // who answered when the window connected
     PortReturnWait FPortWait;
     NoSignalWatch FNoSignal;
     ScreenNote FScreenNote = ScreenNote::None;
