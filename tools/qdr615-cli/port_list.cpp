@@ -1,9 +1,5 @@
 #include "port_list.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,18 +11,6 @@
 
 namespace qdr615cli {
 namespace {
-
-// True while a simulator holds the lock of its link.
-bool LockHeld(const QString &lock_path) {
-    const int fd =
-        ::open(QFile::encodeName(lock_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return false;
-    }
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);  // releases the shared lock when we got it
-    return held;
-}
 
 QString ReadLine(const QString &path) {
     QFile file(path);
@@ -97,30 +81,37 @@ std::vector<PortEntry> ListPorts(const PortRoots &roots) {
 
     // COMn links: a simulator's counts only while its lock is held; one
     // without a lock file is the user's own map and always counts.
-    static const QRegularExpression com_link(QStringLiteral("^com([1-9][0-9]*)$"));
+    // The names the device library resolves: n >= 1 without leading zeros, at
+    // most ten digits; anything longer is no COM name there, so none here.
+    static const QRegularExpression com_link(QStringLiteral("^com([1-9][0-9]{0,9})$"));
     // Without a folder there are none (an empty path would be the current folder).
     const QFileInfoList links =
         roots.com_links.isEmpty()
             ? QFileInfoList()
             : QDir(roots.com_links)
                   .entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    std::vector<std::pair<int, PortEntry>> coms;
+    std::vector<std::pair<qulonglong, PortEntry>> coms;
     for (const QFileInfo &entry : links) {
         const QRegularExpressionMatch match = com_link.match(entry.fileName());
         if (!match.hasMatch()) {
             continue;
         }
-        const QString lock = entry.filePath() + ".lock";
         QString description;
-        if (QFileInfo::exists(lock) || QFileInfo(lock).isSymLink()) {
-            if (!LockHeld(lock)) {
+        switch (com_link_owner_of(QFile::encodeName(entry.filePath()).toStdString())) {
+            case com_link_owner::gone_simulator:
                 continue;
-            }
-            description = QStringLiteral("simulator");
-        } else {
-            description = QStringLiteral("link to ") + entry.symLinkTarget();
+            case com_link_owner::simulator:
+                description = QStringLiteral("simulator");
+                break;
+            case com_link_owner::user:
+                description = QStringLiteral("link to ") + entry.symLinkTarget();
+                break;
         }
-        const int n = match.captured(1).toInt();
+        bool ok = false;
+        const qulonglong n = match.captured(1).toULongLong(&ok);
+        if (!ok) {
+            continue;
+        }
         coms.push_back({n, {QStringLiteral("COM%1").arg(n), description}});
     }
     std::sort(coms.begin(), coms.end(),
