@@ -232,8 +232,8 @@ void WriteCsv(const CliOptions &options, const std::vector<qdr615control::Sample
         std::fflush(out);
         return;
     }
-    const QString error =
-        qdr615control::WriteFileAtomically(options.output, QByteArray::fromStdString(text));
+    const QString error = qdr615control::WriteFileAtomically(
+        qdr615control::ArgumentBytes(options.output), QByteArray::fromStdString(text));
     if (!error.isEmpty()) {
         throw Failure("cannot write " + Utf8(options.output) + ": " + Utf8(error));
     }
@@ -283,8 +283,8 @@ int RunScope(const CliOptions &options, std::FILE *out, std::FILE *err) {
                 WriteCsv(options, frames, out);
             }
             if (!options.png.isEmpty()) {
-                const QString error =
-                    qdr615control::WritePngAtomically(options.png, session.Picture());
+                const QString error = qdr615control::WritePngAtomically(
+                    qdr615control::ArgumentBytes(options.png), session.Picture());
                 if (!error.isEmpty()) {
                     throw Failure("cannot write " + Utf8(options.png) + ": " + Utf8(error));
                 }

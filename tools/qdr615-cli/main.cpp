@@ -1,16 +1,20 @@
 // qdr615-cli: the scope from the command line, for scripts and test rigs.
 #include <stdlib.h>
+#include <signal.h>
 
 #include <QApplication>
 #include <cstdio>
 
 #include "cli_options.h"
 #include "cli_run.h"
+#include "qdr615control/atomic_file.h"
 
 int main(int argc, char **argv) {
+    // Past a file-size limit a write fails like any other instead of ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << qdr615control::ArgumentText(argv[i]);  // file names stay bytes
     }
     const qdr615cli::ParsedCli parsed = qdr615cli::ParseCli(arguments);
     if (!parsed.error.isEmpty()) {
