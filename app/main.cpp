@@ -1,5 +1,6 @@
 // The program Qdr615: splash screen, then the main window hosting the scope control.
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -20,6 +21,8 @@ void CreateScopeControl(qdr615app::TQdr615Control &site) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+    // Past a file-size limit a write fails like any other instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const std::optional<int> code =
             qdr615app::HandleProgramArguments(argc, argv, stdout, stderr))
         return *code;
