@@ -9,8 +9,8 @@ vcl::String ConnectFailureReason(const vcl::String &port) {
     return QString::fromStdString(serialport::describe_open_failure(port.toStdString()));
 }
 
-std::string PortDevicePath(const std::string &port) {
-    return resolve_port_path(port, user_config_home());
+serialport::port_identity PortIdentity(const std::string &port) {
+    return serialport::identify_port(port, user_config_home());
 }
 
 }  // namespace qdr615app

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "serialport/port_identity.h"
 #include "vcl/text.h"
 
 namespace qdr615app {
@@ -11,8 +12,8 @@ namespace qdr615app {
 // port opens now and the reason is not known.
 vcl::String ConnectFailureReason(const vcl::String &port);
 
-// The device a port name stands for now, as the device library would open it: a waiting window
-// reconnects only when the name still leads to the device it lost.
-std::string PortDevicePath(const std::string &port);
+// Who answers behind a port name now, as the device library would open it: a waiting window
+// reconnects only when the name still leads to the very scope it lost.
+serialport::port_identity PortIdentity(const std::string &port);
 
 }  // namespace qdr615app

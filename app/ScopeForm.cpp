@@ -191,10 +191,21 @@ void TfrmMain::CreateComponents(const ControlSetup &setupControl) {
     lblPort = MakeLabel("Serial Port:", pnlSettings, 399, 11);
     cboPort = new vcl::TComboBox(vcl::TComboBox::Style::DropDown, pnlSettings);
     vcl::SetBounds(cboPort, 456, 8, 65, 21);
-    cboPort->SetItems(SerialPortChoices());
+    SetPortChoices(SerialPortChoices());
     cboPort->SetText("COM1");
-    // Device paths are longer than the box; let the list show them whole.
-    vcl::FitDropDownToItems(cboPort);
+
+#ifndef _WIN32
+    SetKeyboardAccess();
+#endif
+}
+
+void TfrmMain::SetPortChoices(const std::vector<PortChoice> &choices) {
+    vcl::StringList names, descriptions;
+    for (const PortChoice &choice : choices) {
+        names.push_back(choice.name);
+        descriptions.push_back(choice.description);
+    }
+    cboPort->SetItems(names, descriptions);
 }
 
 void TfrmMain::CreateChannelGroup(int channel) {
@@ -337,7 +348,8 @@ void TfrmMain::ConnectScope() {
         UpdateConnectionState(true);
         StartWatching();
     } else {
-        ShowMessageBox("Unable to connect", "Error", ConnectFailureReason(cboPort->Text()));
+        ShowMessageBox("Unable to connect", "Error", ConnectFailureReason(cboPort->Text()),
+                       BoxIcon::Error);
     }
 }
 

@@ -7,15 +7,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "NoSignalWatch.h"
 #include "PortReturnWait.h"
 #include "vcl/vcl.h"
 #ifdef _WIN32
 #include "win32/Qdr615ControlHost.h"
+#include "win32/SerialPortListWin32.h"
 #else
 #include "Qdr615ControlLib_TLB.h"
+#include "SerialPortList.h"
 #endif
+#include "serialport/port_identity.h"
 
 namespace qdr615app {
 
@@ -35,6 +39,8 @@ public:
     void UpdateControls();
     void UpdateConnectionState(bool connected);
     void ConnectScope();
+    // The port box's list: names, with each port's description beside it in the drop-down.
+    void SetPortChoices(const std::vector<PortChoice> &choices);
     void DisconnectScope();
 
     bool Updating() const { return FUpdating; }
@@ -136,6 +142,10 @@ private:
     void CreateComponents(const ControlSetup &setupControl);
     void CreateChannelGroup(int channel);
     void CreateMenu();
+#ifndef _WIN32
+    // The focus frame around the scope's screen and the Tab order (ScopeFormKeys.cpp).
+    void SetKeyboardAccess();
+#endif
 
     // Words the window has put on the scope's screen.
     enum class ScreenNote { None, WaitingForPort, NoSignal };
@@ -148,7 +158,7 @@ private:
     bool FUpdating = false;
     bool FWatching = false;  // connected by the window: the scope's silence is watched
     bool FAnswered = false;  // the scope reported settings since the window connected
-    std::string FConnectedPath;
+    serialport::port_identity FConnectedPort;  // who answered when the window connected
     PortReturnWait FPortWait;
     NoSignalWatch FNoSignal;
     ScreenNote FScreenNote = ScreenNote::None;

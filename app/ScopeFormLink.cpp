@@ -12,8 +12,8 @@ namespace {
 
 constexpr const char16_t *kNoSignal = u"No signal from the scope\nWrong port, or the scope is off?";
 
-std::string ResolvedPath(const std::string &port) {
-    return PortDevicePath(port);
+serialport::port_identity Identify(const std::string &port) {
+    return PortIdentity(port);
 }
 
 }  // namespace
@@ -36,6 +36,10 @@ void TfrmMain::LinkLost() {
     const std::string port = vcl::ToUtf8(cboPort->Text());
     axQdr615->Disconnect();  // frees the port for its return
     UpdateConnectionState(false);
+    // Only a scope that can be recognised is waited for: a pseudo-terminal named by hand would
+    // be taken from whichever program gets it next.
+    if (!FConnectedPort.recognisable())
+        return;
     vcl::SetEnabled(itDisconnect, true);  // Disconnect ends the wait
     FPortWait.Start(port, PortReturnWait::Clock::now());
     SetScreenNote(ScreenNote::WaitingForPort);
@@ -43,7 +47,7 @@ void TfrmMain::LinkLost() {
 }
 
 void TfrmMain::StartWatching() {
-    FConnectedPath = ResolvedPath(vcl::ToUtf8(cboPort->Text()));
+    FConnectedPort = Identify(vcl::ToUtf8(cboPort->Text()));
     FNoSignal.Reset(NoSignalWatch::Clock::now());
     FAnswered = false;
     FWatching = true;
@@ -59,13 +63,17 @@ void TfrmMain::StopWaitingForPort() {
 }
 
 bool TfrmMain::TryReconnect() {
-    // Only the same device again: a simulator's name that now falls back to another port waits.
+    // Only the very scope that was lost: the same simulator, or the same device.
     const std::string port = FPortWait.Port();
-    if (ResolvedPath(port) != FConnectedPath)
+    if (!serialport::same_scope(FConnectedPort, Identify(port)))
         return false;
     axQdr615->SetPort(vcl::ToUtf16(vcl::FromUtf8(port)));
     if (!axQdr615->Connect())
         return false;
+    if (!serialport::same_scope(FConnectedPort, Identify(port))) {
+        axQdr615->Disconnect();  // changed hands meanwhile: no command went out
+        return false;
+    }
     axQdr615->RequestSettings();
     UpdateConnectionState(true);
     SetScreenNote(ScreenNote::None);

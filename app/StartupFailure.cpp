@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#ifndef _WIN32
+#include <xcb/xcb.h>
+#endif
 
 #include "MessageBox.h"
 
@@ -12,19 +15,34 @@ int ReportStartupFailure(const std::exception &error) {
     std::fprintf(stderr, "Qdr615: %s\n", text.c_str());
     if (const auto *unavailable = dynamic_cast<const ControlUnavailable *>(&error))
         text += "\n\n" + unavailable->remedy();
-    ShowMessageBox(vcl::FromUtf8(text), "Qdr615");
+    ShowMessageBox(vcl::FromUtf8(text), "Qdr615", {}, BoxIcon::Error);
     return 1;
 }
 
-const char *MissingDisplayLine() {
-    auto set = [](const char *name) {
-        const char *value = std::getenv(name);
-        return value && value[0];
+#ifndef _WIN32  // Windows always has its desktop to show on
+std::string DisplayProblemLine() {
+    auto value = [](const char *name) -> std::string {
+        const char *text = std::getenv(name);
+        return text ? text : "";
     };
-    if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY"))
-        return nullptr;
-    return "Qdr615: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): start it from a "
-           "desktop session.";
+    const std::string platform = value("QT_QPA_PLATFORM");
+    const std::string display = value("DISPLAY");
+    const bool xcbChosen = platform.rfind("xcb", 0) == 0;
+    // Another platform chosen by the caller, or a Wayland session the toolkit may use.
+    if ((!platform.empty() && !xcbChosen) || (!xcbChosen && !value("WAYLAND_DISPLAY").empty()))
+        return {};
+    if (display.empty())
+        return "Qdr615: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): start it from a "
+               "desktop session.";
+    // The toolkit would abort with advice that does not fit; say what is wrong instead.
+    xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (reached)
+        return {};
+    return "Qdr615: the display named by DISPLAY (" + display +
+           ") cannot be reached: its X server is not running or does not let this user in.";
 }
+#endif
 
 }  // namespace qdr615app

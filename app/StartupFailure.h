@@ -23,9 +23,11 @@ private:
 // standard error; returns the program's exit code for it (non-zero).
 int ReportStartupFailure(const std::exception &error);
 
-// Null when a window can be shown; else the one line to print instead of starting. Only the
-// environment is looked at: QT_QPA_PLATFORM (the caller chose a platform), DISPLAY and
-// WAYLAND_DISPLAY.
-const char *MissingDisplayLine();
+#ifndef _WIN32  // Windows always has its desktop to show on
+// Empty when a window can be shown; else the one line to print instead of starting: no display
+// named at all, or an X display (DISPLAY) that cannot be reached. QT_QPA_PLATFORM naming another
+// platform than xcb, or WAYLAND_DISPLAY without xcb chosen, are left to the toolkit.
+std::string DisplayProblemLine();
+#endif
 
 }  // namespace qdr615app

@@ -32,6 +32,8 @@ concept ComboBox = requires(T &box, const T &cbox, const String &text, const Str
     { cbox.ItemIndex() } -> std::convertible_to<int>;
     box.SetItemIndex(0LL);
     box.SetItems(items);
+    box.SetItems(items, items);  // with a note for each item
+    { cbox.ItemNote(0) } -> std::convertible_to<String>;
     { cbox.Text() } -> std::convertible_to<String>;
     box.SetText(text);
     box.OnChange = TNotifyEvent{};

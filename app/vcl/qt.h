@@ -2,17 +2,13 @@
 // aliases and text helpers by which the window's shared code places, enables and wires them.
 #pragma once
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QIcon>
 #include <QLayout>
 #include <QColor>
-#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
-#include <QShowEvent>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -22,6 +18,8 @@
 #include <string_view>
 #include <utility>
 
+#include "FormFont.h"
+#include "WindowPlace.h"
 #include "vcl/check_box.h"
 #include "vcl/combo_box.h"
 #include "vcl/group_box.h"
@@ -74,14 +72,12 @@ inline QImage ProgramPicture(const char *name) {
     return QImage(QString(":/pictures/%1.bmp").arg(QLatin1String(name)));
 }
 
-// An editable box narrower than its items: the drop-down list shows them whole.
-inline void FitDropDownToItems(TComboBox *box) {
-    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 8);
-}
-
 // The main menu: submenus and items in order, each item with its click handler.
 inline TMenu *AddMenu(TMainMenu *menu, const char *caption) {
-    return menu->addMenu(caption);
+    QMenu *submenu = menu->addMenu(caption);
+    // Menus are windows of their own: they take the form's font only when given it.
+    submenu->setFont(menu->font());
+    return submenu;
 }
 inline TMenuItem *AddItem(TMenu *menu, const char *caption, const TNotifyEvent &onClick) {
     QAction *item = menu->addAction(caption);
@@ -106,7 +102,7 @@ public:
 };
 
 // A top-level form with a fixed single border, a system menu and a minimise box, laid out in
-// pixels for the program's font, centred on the screen when first shown.
+// pixels for the program's font, centred on the screen when first shown (with its frame on it).
 class TForm : public QMainWindow {
 public:
     explicit TForm(const char *name)
@@ -114,14 +110,12 @@ public:
                                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                    Qt::WindowCloseButtonHint) {
         setObjectName(name);
-        // The package depends on the font's package.
-        QFont font("Liberation Sans");
-        font.setPixelSize(11);
-        setFont(font);
+        setFont(qdr615app::FormFont());
         QIcon icon;
         for (const int size : {16, 32, 48, 256})
             icon.addFile(QString(":/pictures/icons/hicolor/%1x%1/apps/qdr615.png").arg(size));
         setWindowIcon(icon);
+        qdr615app::CentreWhenShown(this);
     }
 
     void SetCaption(const String &caption) { setWindowTitle(caption); }
@@ -138,22 +132,6 @@ public:
         layout()->setSizeConstraint(QLayout::SetFixedSize);
         return client;
     }
-
-protected:
-    void showEvent(QShowEvent *event) override {
-        QMainWindow::showEvent(event);
-        if (shownOnce_)
-            return;
-        shownOnce_ = true;
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect place = frameGeometry();
-            place.moveCenter(screen->availableGeometry().center());
-            move(place.topLeft());
-        }
-    }
-
-private:
-    bool shownOnce_ = false;
 };
 
 }  // namespace vcl

@@ -2,6 +2,8 @@
 // the system's words for the failure are returned.
 #include <windows.h>
 
+#include <cctype>
+
 #include "ConnectFailure.h"
 
 namespace qdr615app {
@@ -27,9 +29,12 @@ vcl::String ConnectFailureReason(const vcl::String &port) {
     return port + ": " + text;
 }
 
-std::string PortDevicePath(const std::string &port) {
-    // The system resolves COM names itself; the name is the device.
-    return port;
+serialport::port_identity PortIdentity(const std::string &port) {
+    // The system resolves COM names itself: the name, in any case, is the device.
+    std::string name = port;
+    for (char &c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return {serialport::port_identity::kind::device, name};
 }
 
 }  // namespace qdr615app

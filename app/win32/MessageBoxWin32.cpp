@@ -1,4 +1,5 @@
-// The program's message box on Windows: MessageBoxA with a single OK button and no owner.
+// The program's message box on Windows: MessageBoxA with a single OK button and no owner, the
+// system's error icon for a failure.
 #include <windows.h>
 
 #include <string>
@@ -36,8 +37,8 @@ std::string Ansi(const std::string &utf8) {
 
 }  // namespace
 
-void ShowMessageBox(const vcl::String &text, const vcl::String &caption,
-                    const vcl::String &details) {
+void ShowMessageBox(const vcl::String &text, const vcl::String &caption, const vcl::String &details,
+                    BoxIcon icon) {
     const MessageBoxHook &hook = CurrentHook();
     const MessageBoxDetailsHook &detailsHook = CurrentDetailsHook();
     if (hook)
@@ -47,7 +48,8 @@ void ShowMessageBox(const vcl::String &text, const vcl::String &caption,
     if (hook || detailsHook)
         return;
     const std::string shown = details.empty() ? text : text + "\n\n" + details;
-    MessageBoxA(nullptr, Ansi(shown).c_str(), Ansi(caption).c_str(), MB_OK);
+    MessageBoxA(nullptr, Ansi(shown).c_str(), Ansi(caption).c_str(),
+                MB_OK | (icon == BoxIcon::Error ? MB_ICONERROR : 0));
 }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {

@@ -9,8 +9,8 @@
 
 namespace qdr615app {
 
-vcl::StringList SerialPortChoices() {
-    vcl::StringList choices{"COM1", "COM2", "COM3", "COM4"};
+std::vector<PortChoice> SerialPortChoices() {
+    std::vector<PortChoice> choices{{"COM1", {}}, {"COM2", {}}, {"COM3", {}}, {"COM4", {}}};
     // Every DOS device name; the COM ports among them are the ones present.
     std::vector<char> names(65536);
     const DWORD length = QueryDosDeviceA(nullptr, names.data(), static_cast<DWORD>(names.size()));
@@ -28,7 +28,7 @@ vcl::StringList SerialPortChoices() {
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     for (const int number : numbers)
-        choices.push_back("COM" + std::to_string(number));
+        choices.push_back({"COM" + std::to_string(number), {}});
     return choices;
 }
 

@@ -474,10 +474,44 @@ TComboBox::TComboBox(Style style, TWinControl *parent) : TControl(parent), style
             (style == Style::DropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN | CBS_AUTOHSCROLL));
 }
 
+namespace {
+
+// An editable box narrower than its items: the drop-down list shows them whole.
+void FitDropDownToItems(HWND window) {
+    int widest = 0;
+    const int count = static_cast<int>(SendMessageW(window, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(window, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(window, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        widest = std::max<int>(widest, TextExtent(FormFont(), text).cx);
+    }
+    SendMessageW(window, CB_SETDROPPEDWIDTH,
+                 static_cast<WPARAM>(widest + 8 + GetSystemMetrics(SM_CXVSCROLL)), 0);
+}
+
+}  // namespace
+
 void TComboBox::SetItems(const StringList &items) {
     SendMessageW(handle_, CB_RESETCONTENT, 0, 0);
     for (const String &item : items)
         SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+    notes_.assign(items.size(), String());
+    FitDropDownToItems(handle_);
+}
+
+void TComboBox::SetItems(const StringList &items, const StringList &notes) {
+    SetItems(items);
+    for (std::size_t i = 0; i < notes_.size() && i < notes.size(); ++i)
+        notes_[i] = notes[i];
+}
+
+String TComboBox::ItemNote(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < notes_.size()
+               ? notes_[static_cast<std::size_t>(index)]
+               : String();
 }
 
 int TComboBox::ItemCount() const {
@@ -542,22 +576,6 @@ bool TComboBox::Notified(UINT message, WPARAM wparam, LPARAM) {
 
 void SetBounds(TComboBox *box, int left, int top, int width, int height) {
     box->SetBoundsOfBox(left, top, width, height);
-}
-
-void FitDropDownToItems(TComboBox *box) {
-    HWND window = box->Handle();
-    int widest = 0;
-    const int count = box->ItemCount();
-    for (int i = 0; i < count; ++i) {
-        const LRESULT length = SendMessageW(window, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-        SendMessageW(window, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                     reinterpret_cast<LPARAM>(text.data()));
-        text.resize(static_cast<std::size_t>(length));
-        widest = std::max<int>(widest, TextExtent(FormFont(), text).cx);
-    }
-    SendMessageW(window, CB_SETDROPPEDWIDTH,
-                 static_cast<WPARAM>(widest + 8 + GetSystemMetrics(SM_CXVSCROLL)), 0);
 }
 
 // --- TCheckBox --------------------------------------------------------------------------------

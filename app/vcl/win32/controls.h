@@ -179,7 +179,11 @@ class TComboBox : public TControl {
 public:
     enum class Style { DropDownList, DropDown };
     TComboBox(Style style, TWinControl *parent);
+    // The drop-down list is made as wide as its widest item, however narrow the box.
     void SetItems(const StringList &items);
+    // Items with a note each (notes[i] for items[i]); the system's box lists the items only.
+    void SetItems(const StringList &items, const StringList &notes);
+    String ItemNote(int index) const;
     int ItemCount() const;
     int ItemIndex() const;
     // An index with no item leaves the box with no selection. Silent.
@@ -194,6 +198,7 @@ public:
 
 private:
     Style style_;
+    StringList notes_;
 };
 
 // A check box with its caption left of the box; OnClick fires whenever Checked changes.
@@ -389,7 +394,6 @@ inline bool Enabled(const TMenuItem *item) {
 inline void SetCaption(TControl *control, const String &caption) {
     control->SetCaptionText(caption);
 }
-void FitDropDownToItems(TComboBox *box);
 inline TMenu *AddMenu(TMainMenu *menu, const char *caption) {
     return menu->AddMenu(caption);
 }
