@@ -10,6 +10,7 @@
 #include "com/com.h"
 #include "port_list.h"
 #include "qdr615control/atomic_file.h"
+#include "qdr615control/automation_guids.h"
 #include "qdr615control/sample_csv.h"
 #include "qdr615control/scope_capture.h"
 #include "qdr615control/trace_measure.h"
@@ -18,10 +19,8 @@
 namespace qdr615cli {
 namespace {
 
-constexpr const char *kProgId = "QDR615CONTROL.Qdr615Ctrl.1";
-// _DQdr615ControlEvents, as the control's type library names it.
-constexpr const char *kEventsIid = "{48ECC561-DF3D-4F76-959F-7ADF5F086784}";
-constexpr com::DispId kSettingsChanged = 1;
+constexpr const char *kProgId = qdr615::automation::kCtrlProgId.data();
+constexpr com::DispId kSettingsChanged = qdr615::automation::event_dispid_of("SettingsChanged");
 
 class Failure {
 public:
@@ -96,7 +95,7 @@ public:
         if (!capture_) {
             throw Failure("the registered control offers no sample frames");
         }
-        const com::Guid events_iid = *com::Guid::parse(kEventsIid);
+        const com::Guid events_iid = qdr615::guids::DIID__DQdr615ControlEvents;
         auto container = control_.query<com::ConnectionPointContainer>();
         if (!container || com::failed(container->find_connection_point(events_iid, point_))) {
             throw Failure("the control offers no SettingsChanged event");
