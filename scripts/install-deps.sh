@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev libgl1-mesa-dev libxcb1-dev
     xvfb xauth imagemagick x11-utils xdotool openbox
     fonts-liberation2
-    dpkg-dev fakeroot file help2man lintian appstream desktop-file-utils
+    dpkg-dev fakeroot file help2man man-db lintian appstream desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "member_values.h"
+
 namespace qdr615cli {
 
 // A member of the control by its Automation name, with the channel of an
@@ -14,12 +16,18 @@ struct MemberName {
     QString name;
     std::optional<quint32> index;
     QString text;  // as given, for messages
+    // The property's entry, once the command line has been checked.
+    const MemberValues *values = nullptr;
 };
 
 struct Setting {
     MemberName member;
-    QString value;
+    QString value;       // as given, for messages
+    MemberValue parsed;  // checked against the member's set
 };
+
+// The longest wait that is still a wait (a day); more is a typing error.
+inline constexpr double kMaxTimeoutSeconds = 24 * 3600;
 
 struct CliOptions {
     bool help = false;
@@ -32,6 +40,7 @@ struct CliOptions {
     QString output = "-";  // "-" is standard output
     QString png;           // empty: no picture
     bool measure = false;
+    bool labels = false;     // --get prints the program's label of a value
     double timeout_s = 5.0;  // longest wait for any one answer of the scope
 
     // Sample frames to wait for: those asked for, or one for a picture or measurements.

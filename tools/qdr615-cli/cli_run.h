@@ -4,12 +4,20 @@
 
 #include <cstdio>
 
+#include <string>
+
 #include "cli_options.h"
+#include "port_list.h"
 
 namespace qdr615cli {
 
-// Exit status: 0 done, 1 failed (the reason written to `err`).
-int ListPortsTo(std::FILE *out);
+// One line of --list-ports, without its end: name, tab, description. Control
+// characters and backslashes are shown as \xNN, so a name is always one line.
+std::string PortLine(const PortEntry &port);
+
+// Exit status: 0 done, 1 failed (the reason written to `err`); a write to
+// `out` that fails is a failure.
+int ListPortsTo(std::FILE *out, std::FILE *err);
 // Needs a running QApplication (the control has a window).
 int RunScope(const CliOptions &options, std::FILE *out, std::FILE *err);
 

@@ -97,14 +97,16 @@ std::vector<PortEntry> ListPorts(const PortRoots &roots) {
 
     // COMn links: a simulator's counts only while its lock is held; one
     // without a lock file is the user's own map and always counts.
-    static const QRegularExpression com_link(QStringLiteral("^com([1-9][0-9]*)$"));
+    // The names the device library resolves: n >= 1 without leading zeros, at
+    // most ten digits; anything longer is no COM name there, so none here.
+    static const QRegularExpression com_link(QStringLiteral("^com([1-9][0-9]{0,9})$"));
     // Without a folder there are none (an empty path would be the current folder).
     const QFileInfoList links =
         roots.com_links.isEmpty()
             ? QFileInfoList()
             : QDir(roots.com_links)
                   .entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    std::vector<std::pair<int, PortEntry>> coms;
+    std::vector<std::pair<qulonglong, PortEntry>> coms;
     for (const QFileInfo &entry : links) {
         const QRegularExpressionMatch match = com_link.match(entry.fileName());
         if (!match.hasMatch()) {
@@ -120,7 +122,11 @@ std::vector<PortEntry> ListPorts(const PortRoots &roots) {
         } else {
             description = QStringLiteral("link to ") + entry.symLinkTarget();
         }
-        const int n = match.captured(1).toInt();
+        bool ok = false;
+        const qulonglong n = match.captured(1).toULongLong(&ok);
+        if (!ok) {
+            continue;
+        }
         coms.push_back({n, {QStringLiteral("COM%1").arg(n), description}});
     }
     std::sort(coms.begin(), coms.end(),

@@ -86,21 +86,26 @@ std::string SampleCsv(const SampleFrame &frame) {
     return out;
 }
 
+std::string FrameCsvRows(const SampleFrame &frame, size_t number) {
+    const std::string prefix = std::to_string(number) + ',';
+    std::string out;
+    for (int i = 0; i < 256; ++i) {
+        out += prefix;
+        out += std::to_string(i);
+        out += ',';
+        AddCount(out, frame.channel[0], i);
+        out += ',';
+        AddCount(out, frame.channel[1], i);
+        out += '\n';
+    }
+    return out;
+}
+
 std::string FramesCsv(std::span<const SampleFrame> frames) {
     std::string out = frames.empty() ? std::string() : CsvSettingsLines(frames.front());
-    out += "frame,sample,ch1,ch2\n";
+    out += kFramesCsvHeader;
     for (size_t f = 0; f < frames.size(); ++f) {
-        const std::string number = std::to_string(f);
-        for (int i = 0; i < 256; ++i) {
-            out += number;
-            out += ',';
-            out += std::to_string(i);
-            out += ',';
-            AddCount(out, frames[f].channel[0], i);
-            out += ',';
-            AddCount(out, frames[f].channel[1], i);
-            out += '\n';
-        }
+        out += FrameCsvRows(frames[f], f);
     }
     return out;
 }

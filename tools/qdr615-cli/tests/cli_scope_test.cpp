@@ -7,12 +7,16 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ctrl_probe.h"
+#include "testing/pty_scope_peer.h"
+#include "testing/scope_frames.h"
 #include "testing/control_registration.h"
 #include "testing/csv_rows.h"
 #include "testing/private_home.h"
@@ -146,6 +150,32 @@ protected:
     }
 };
 
+// The tool started, not waited for, in the test's environment without a display.
+void StartCli(QProcess &cli, const QStringList &args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    cli.setProcessEnvironment(env);
+    cli.start(QDR615_CLI, args);
+}
+
+// The next command frame the tool writes to the peer; empty when none comes
+// within 20 s (the port reads as closed until the tool has opened it).
+test_support::Bytes NextCommand(const test_support::PtyScopePeer &peer) {
+    test_support::Bytes got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got.size() < 6 && std::chrono::steady_clock::now() < end) {
+        const test_support::Bytes more =
+            peer.receive(6 - got.size(), std::chrono::milliseconds(200));
+        got.insert(got.end(), more.begin(), more.end());
+        if (more.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    return got;
+}
+
 // CSV rows after the '#' lines: frame, sample, ch1, ch2.
 using test_support::csv_rows;
 
@@ -177,11 +207,22 @@ TEST_F(CliScopeTest, UsageErrorsAndFailuresAsExitCodes) {
          {"--port", g_env->root() + "/none", "--get", "Hold"},
          1,
          "Unable to connect to " + g_env->root().toStdString() + "/none: No such device"},
-        {"no such member", {"--port", link, "--get", "NoSuchName"}, 1, "no member NoSuchName"},
-        {"value refused",
-         {"--port", link, "--timeout", "1", "--set", "TriggerEdge=5"},
-         1,
-         "did not confirm TriggerEdge=5"},
+        // Refused before connecting: no such port is tried.
+        {"no such member",
+         {"--port", g_env->root() + "/none", "--get", "NoSuchName"},
+         2,
+         "no such member: NoSuchName"},
+        {"set of no such member",
+         {"--port", g_env->root() + "/none", "--set", "Nosuch=1"},
+         2,
+         "no such member: Nosuch"},
+        {"a method is not run", {"--port", link, "--get", "AboutBox"}, 2, "AboutBox is a method"},
+        {"value outside its set",
+         {"--port", link, "--set", "TriggerEdge=5"},
+         2,
+         "TriggerEdge takes 1 rising, 2 falling, not 5"},
+        {"no such channel", {"--port", link, "--get", "ProbeMode(3)"}, 2, "channel 1 or 2"},
+        {"endless timeout", {"--port", link, "--timeout", "inf", "--get", "Hold"}, 2, "--timeout"},
         {"unwritable output",
          {"--port", link, "--frames", "1", "--output", g_env->root() + "/none/f.csv"},
          1,
@@ -349,6 +390,182 @@ TEST_F(CliScopeTest, MeasurementsOfKnownWaveforms) {
         EXPECT_TRUE(seen) << r.out;
     }
     Ok({"--set", "GroundCh1=false"});
+}
+
+// A set counts only when the scope confirms the value that was set: the test is
+// the scope and echoes what each case says (nothing, the value, or another).
+TEST_F(CliScopeTest, ASetIsCheckedAgainstTheValueTheScopeConfirms) {
+    using test_support::command_bytes;
+    struct Case {
+        const char *name;
+        QStringList args;
+        test_support::Bytes command;  // what the tool must send
+        test_support::Bytes echo;     // the scope's answer; empty: none
+        int exit_code;
+        std::string text;  // in standard error, or standard output when 0
+    };
+    const std::vector<Case> cases = {
+        {"confirmed",
+         {"--set", "Timebase=14", "--get", "Timebase"},
+         command_bytes(0x23, 14),
+         command_bytes(0x23, 14),
+         0,
+         "14\n"},
+        {"another step",
+         {"--set", "Timebase=14"},
+         command_bytes(0x23, 14),
+         command_bytes(0x23, 13),
+         1,
+         "the scope did not take Timebase=14: it confirmed Timebase=13"},
+        {"hold refused",
+         {"--set", "Hold=true"},
+         command_bytes(0x18),
+         command_bytes(0x19),
+         1,
+         "the scope did not take Hold=true: it confirmed Hold=false"},
+        {"no echo",
+         {"--set", "VDivCh2=3"},
+         command_bytes(0x25, 3),
+         {},
+         1,
+         "the scope did not confirm VDivCh2=3 within 1 s"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::PtyScopePeer peer;
+        ASSERT_TRUE(peer.ok());
+        QProcess cli;
+        StartCli(cli, QStringList{"--port", QString::fromStdString(peer.path()), "--timeout", "1"} +
+                          c.args);
+        ASSERT_EQ(NextCommand(peer), command_bytes(0x2F));  // the settings, asked for at connect
+        ASSERT_TRUE(peer.send(test_support::settings_frame()));
+        EXPECT_EQ(NextCommand(peer), c.command);
+        if (!c.echo.empty()) {
+            ASSERT_TRUE(peer.send(c.echo));
+        }
+        ASSERT_TRUE(cli.waitForFinished(30000));
+        EXPECT_EQ(cli.exitCode(), c.exit_code);
+        const std::string out = cli.readAllStandardOutput().toStdString();
+        const std::string err = cli.readAllStandardError().toStdString();
+        EXPECT_NE((c.exit_code == 0 ? out : err).find(c.text), std::string::npos) << out << err;
+    }
+}
+
+// Rows go out as each frame arrives, and a link that goes away mid-capture ends
+// the run at once with that reason, long before the wait for a frame is over.
+TEST_F(CliScopeTest, RowsAsFramesArriveAndALostLinkEndsTheCapture) {
+    test_support::PtyScopePeer peer;
+    ASSERT_TRUE(peer.ok());
+    QProcess cli;
+    StartCli(cli, {"--port", QString::fromStdString(peer.path()), "--timeout", "120", "--frames",
+                   "1000"});
+    ASSERT_TRUE(cli.waitForStarted());
+    ASSERT_EQ(NextCommand(peer), test_support::command_bytes(0x2F));
+    ASSERT_TRUE(peer.send(test_support::settings_frame()));
+    // Each frame's rows on standard output before the next frame is sent.
+    const uint8_t both = test_support::channel_flags(true, true);
+    std::string out;
+    for (size_t frames = 1; frames <= 2; ++frames) {
+        ASSERT_TRUE(peer.send(test_support::sample_frame(both)));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (test_support::csv_rows(out).size() < 1 + frames * 256 &&
+               std::chrono::steady_clock::now() < end && cli.state() == QProcess::Running) {
+            cli.waitForReadyRead(200);
+            out += cli.readAllStandardOutput().toStdString();
+        }
+        ASSERT_EQ(test_support::csv_rows(out).size(), 1 + frames * 256)
+            << cli.readAllStandardError().toStdString();
+    }
+    const auto rows = test_support::csv_rows(out);
+    EXPECT_EQ(cli.state(), QProcess::Running);
+    EXPECT_EQ(rows[1][0], "0");
+    EXPECT_EQ(rows[257][0], "1");
+
+    peer.unplug();
+    // 30 s is a fourth of the tool's own wait for a frame.
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 1);
+    const std::string err = cli.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("was lost while capturing (2 of 1000 sample frames received)"),
+              std::string::npos)
+        << err;
+}
+
+// A member the control holds itself needs no answer of the scope; labels are
+// the program's.
+TEST_F(CliScopeTest, HostSideMembersAndLabels) {
+    EXPECT_EQ(Ok({"--timeout", "1", "--set", "StatusText=two words", "--get", "StatusText"}).out,
+              "two words\n");
+    EXPECT_EQ(Ok({"--set", "Timebase=1ms/div", "--set", "ProbeMode(1)=10", "--set", "VDivCh1=5",
+                  "--set", "TriggerEdge=falling", "--get", "Timebase", "--get", "VDivCh1", "--get",
+                  "TriggerEdge", "--get", "ProbeMode(1)", "--get", "LinkState", "--labels"})
+                  .out,
+              "1ms/div\n5V/div\nfalling\nx10\nconnected\n");
+    EXPECT_EQ(Ok({"--get", "Timebase", "--get", "VDivCh1", "--get", "TriggerEdge"}).out,
+              "14\n5\n2\n");
+    // Back to the simulator's power-on state for the other tests.
+    Ok({"--set", "ProbeMode(1)=1", "--set", "VDivCh1=4", "--set", "TriggerEdge=rising"});
+}
+
+// Output that cannot be written is a failure with words, never a success.
+TEST_F(CliScopeTest, StandardOutputThatCannotBeWritten) {
+    // The user's own COM link, so that --list-ports has a line to write.
+    const QString ports = QString::fromStdString(
+        (std::filesystem::path(g_env->root().toStdString()) / "config/qdr615/ports").string());
+    QDir().mkpath(ports);
+    QFile::remove(ports + "/com7");
+    ASSERT_TRUE(QFile::link("/dev/ttyS6", ports + "/com7"));
+    // A private /dev on a tmpfs with its own full device (the machine's stays
+    // untouched); the terminals stay reachable for the simulator's link.
+    const QString private_dev = QStringLiteral(
+        "set -e; d=$(mktemp -d); mkdir \"$d/pts\"; mount --rbind /dev/pts \"$d/pts\"; "
+        "mount -t tmpfs tmpfs /dev; mkdir /dev/pts; mount --move \"$d/pts\" /dev/pts; "
+        "rmdir \"$d/pts\" \"$d\"; mknod -m 666 /dev/full c 1 7; mknod -m 666 /dev/null c 1 3; set "
+        "+e; ");
+    const bool namespaces =
+        QProcess::execute("unshare", {"-m", "--propagation", "private", "true"}) == 0;
+    struct Case {
+        const char *name;
+        QStringList args;
+        bool full;  // else closed
+        const char *text;
+    };
+    const QString link = g_env->link();
+    const std::vector<Case> cases = {
+        {"frames, closed", {"--port", link, "--frames", "1"}, false, "standard output is closed"},
+        {"get, closed", {"--port", link, "--get", "Timebase"}, false, "standard output is closed"},
+        {"frames, full", {"--port", link, "--frames", "1"}, true, "No space left on device"},
+        {"get, full", {"--port", link, "--get", "Timebase"}, true, "No space left on device"},
+        {"measure, full", {"--port", link, "--measure"}, true, "No space left on device"},
+        {"ports, full", {"--list-ports"}, true, "No space left on device"},
+        {"help, full", {"--help"}, true, "No space left on device"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.full && !namespaces) {
+            ADD_FAILURE() << "no private mount namespace here (unshare -m)";
+            continue;
+        }
+        QProcess shell;
+        const QString script = c.full ? private_dev + "exec \"$0\" \"$@\" >/dev/full"
+                                      : QStringLiteral("exec \"$0\" \"$@\" >&-");
+        QStringList args =
+            c.full ? QStringList{"-m", "--propagation", "private", "sh", "-c"} : QStringList{"-c"};
+        args << script << QDR615_CLI << c.args;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        shell.setProcessEnvironment(env);
+        shell.start(c.full ? "unshare" : "sh", args);
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        EXPECT_EQ(shell.exitCode(), 1);
+        const std::string err = shell.readAllStandardError().toStdString();
+        EXPECT_NE(err.find(std::string("qdr615-cli: ") +
+                           (c.full ? "cannot write to standard output: " : "") + c.text),
+                  std::string::npos)
+            << err;
+    }
+    QFile::remove(ports + "/com7");
 }
 
 }  // namespace

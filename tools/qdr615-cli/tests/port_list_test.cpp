@@ -1,6 +1,8 @@
 // Port listing over a made-up /dev, sysfs and COM link folder.
 #include "port_list.h"
 
+#include "cli_run.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -94,6 +96,34 @@ TEST(PortList, WithoutALinkFolderNoComNames) {
     const std::vector<PortEntry> ports = ListPorts(roots);
     QDir::setCurrent(old_cwd);
     EXPECT_TRUE(ports.empty()) << ports.front().name.toStdString();
+}
+
+// Only names the device library resolves are listed, with their number as it is;
+// what a link's target holds cannot add a line.
+TEST(PortList, ComNumbersInRangeAndNamesOnOneLine) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    PortRoots roots;
+    roots.com_links = root.filePath("ports");
+    roots.dev = root.filePath("dev");
+    roots.sys_tty = root.filePath("sys/class/tty");
+    QDir().mkpath(roots.com_links);
+    for (const char *name : {"com4294967297", "com9999999999", "com99999999999", "com01", "com0",
+                             "com18446744073709551617", "com-1", "com+2", "com2x"}) {
+        ASSERT_TRUE(QFile::link("/dev/ttyS4", roots.com_links + "/" + name)) << name;
+    }
+    ASSERT_TRUE(QFile::link("/tmp/a\nCOM9\tfake\\", roots.com_links + "/com3"));
+
+    std::vector<std::string> lines;
+    for (const PortEntry &port : ListPorts(roots)) {
+        lines.push_back(PortLine(port));
+    }
+    const std::vector<std::string> expected = {
+        "COM3\tlink to /tmp/a\\x0ACOM9\\x09fake\\x5C",
+        "COM4294967297\tlink to /dev/ttyS4",
+        "COM9999999999\tlink to /dev/ttyS4",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

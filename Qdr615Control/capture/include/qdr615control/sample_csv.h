@@ -20,6 +20,11 @@ std::string SampleCsv(const SampleFrame &frame);
 // 256 rows per frame, frames numbered from 0. Empty input gives the header only.
 std::string FramesCsv(std::span<const SampleFrame> frames);
 
+// The header row of several frames, and the 256 rows of frame `number` under
+// it: what FramesCsv writes, for a writer that takes frames as they come.
+inline constexpr const char *kFramesCsvHeader = "frame,sample,ch1,ch2\n";
+std::string FrameCsvRows(const SampleFrame &frame, size_t number);
+
 // Capture time as ISO 8601 in UTC with milliseconds: 2026-12-17T06:49:06.123Z.
 std::string IsoTime(int64_t ms_since_epoch);
 

@@ -81,6 +81,21 @@ TEST(Options, CommandLines) {
     }
 }
 
+// A refused --wave says what is wrong with it.
+TEST(Options, WaveErrorsInWords) {
+    const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
+        {{"--wave", "ch1=sine,ch1=dc"}, "--wave names ch1 twice"},
+        {{"--wave", "ch2=dc,ch1=sine,ch2=dc"}, "--wave names ch2 twice"},
+        {{"--wave", "ch1=noise"}, "--wave needs ch1=SHAPE,ch2=SHAPE"},
+        {{"--wave", "ch1=noise,ch1=dc"}, "--wave needs ch1=SHAPE,ch2=SHAPE"},
+        {{"--wave"}, "--wave needs ch1=SHAPE,ch2=SHAPE"},
+    };
+    for (const auto &[args, error] : cases) {
+        EXPECT_EQ(parse_options(args).error.substr(0, error.size()), error)
+            << args[1 % args.size()];
+    }
+}
+
 TEST(Options, ComNames) {
     const std::vector<std::pair<std::string_view, std::optional<int>>> cases = {
         {"COM1", 1},
