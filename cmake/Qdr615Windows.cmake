@@ -1,5 +1,6 @@
 # The Windows build (presets win64 and win32, cross-compiled with mingw-w64):
-# the device library qdr615core.dll alone, with its build-time checks.
+# the device library qdr615core.dll with its build-time checks, and the scope
+# control Qdr615Control.ocx.
 option(BUILD_TESTING "Build the tests" ON)
 if(BUILD_TESTING)
     enable_testing()
@@ -20,6 +21,14 @@ else()
 endif()
 add_custom_target(Qdr615ControlTypeLib ALL)
 add_dependencies(Qdr615ControlTypeLib qdr615_typelib)
+
+# The control's interface description (header only), and the control module.
+add_library(qdr615automation INTERFACE)
+target_include_directories(qdr615automation
+    INTERFACE ${PROJECT_SOURCE_DIR}/Qdr615Control/interface/include)
+add_library(qdr615::automation ALIAS qdr615automation)
+add_subdirectory(platform/com)
+add_subdirectory(Qdr615Control/windows)
 
 # Tests and programs that run the DLL under Wine: ON in the win64 preset (the
 # 32-bit build cannot run here); cmake/Qdr615WineTests.cmake adds them.

@@ -1,6 +1,7 @@
 # The Windows build's programs that run under Wine: GoogleTest built from
 # Debian's sources by the cross compiler, the device library's tests, the
-# end-to-end test against the simulator and the console example. ctest runs
+# end-to-end test against the simulator, the console example and the control
+# module Qdr615Control.ocx. ctest runs
 # every Windows program through scripts/wine-run.sh in one Wine prefix, made
 # at the start of the test run and removed at its end.
 if(NOT BUILD_TESTING)
@@ -42,3 +43,4 @@ endfunction()
 add_subdirectory(testing)
 add_subdirectory(examples)
 add_subdirectory(qdr615core/tests/wine)
+add_subdirectory(Qdr615Control/windows/tests)

@@ -1,6 +1,11 @@
 #include "CQdr615Ctrl.h"
 
+#include <QWidget>
+#include <memory>
 #include <utility>
+
+#include "QtScreenShell.h"
+#include "ScreenMenuFilter.h"
 
 // The pens are members, declared after port_name, so they are destroyed
 // first and in the reverse order: grid_pen, trace_pen_ch2, trace_pen_ch1.
@@ -8,7 +13,9 @@ CQdr615Ctrl::CQdr615Ctrl()
     : port_name("COM1"),
       trace_pen_ch1(gdi::rgb(0, 255, 0)),
       trace_pen_ch2(gdi::rgb(255, 0, 0)),
-      grid_pen(gdi::rgb(72, 72, 72)) {
+      grid_pen(gdi::rgb(72, 72, 72)),
+      kept_screen(std::make_unique<QtScreenShell>(GetWindow()), [this] { return Picture(); }),
+      trace_samples_{device.channel[0].samples, device.channel[1].samples} {
     qdr615_init(&device);
     InstallScreenMenu();
 }
@@ -29,6 +36,7 @@ int32_t CQdr615Ctrl::Connect() {
     if (result != 0) {
         const bool was_lost = std::exchange(link_lost_, false);
         awaiting_first_frame_ = true;
+        kept_screen.NewConnection();
         sample_frames_ = 0;
         connected_port_ = port_name;
         if (was_lost) {
@@ -65,7 +73,8 @@ intptr_t CQdr615Ctrl::OnScopeSettings(uintptr_t, intptr_t) {
 intptr_t CQdr615Ctrl::OnScopeSamples(uintptr_t, intptr_t) {
     awaiting_first_frame_ = false;
     ++sample_frames_;
-    KeepShownFrame();
+    // The reader waits meanwhile: the copy is one whole frame.
+    kept_screen.Keep(qdr615screen::FrameOfRecord(device, qdr615screen::NowMs()));
     RepaintNow();
     return 0;
 }
@@ -89,4 +98,27 @@ void CQdr615Ctrl::SetStatusText(std::string text) {
         status_text_ = std::move(text);
         RepaintNow();
     }
+}
+
+void CQdr615Ctrl::InstallScreenMenu() {
+    if (QWidget *window = GetWindow()) {
+        // The screen takes the focus so that the menu key and Shift+F10 reach it.
+        window->setFocusPolicy(Qt::StrongFocus);
+        window->installEventFilter(new ScreenMenuFilter(window, [this](const QPoint &global_pos) {
+            kept_screen.ShowMenu({global_pos.x(), global_pos.y()});
+        }));
+    }
+}
+
+bool CQdr615Ctrl::LastFrame(qdr615control::SampleFrame &frame) const {
+    const qdr615control::SampleFrame *shown = kept_screen.ShownFrame();
+    if (shown == nullptr) {
+        return false;
+    }
+    frame = *shown;
+    return true;
+}
+
+void CQdr615Ctrl::SetFrameListener(qdr615screen::KeptScreen::FrameListener listener) {
+    kept_screen.SetFrameListener(std::move(listener));
 }

@@ -10,16 +10,18 @@
 #include <cstdint>
 #include <string>
 
-#include "KeptScreen.h"
 #include "activex/control_base.h"
 #include "com/dispatch_table.h"
 #include "gdi/pen.h"
 #include "qdr615control/automation_interface.h"
 #include "qdr615core.h"
+#include "qdr615screen/KeptScreen.h"
+#include "qdr615screen/ScopeScreen.h"
 
 class QImage;
 
-class CQdr615Ctrl : public activex::ControlBase {
+// The drawing steps are those of the screen's one compose function.
+class CQdr615Ctrl : public activex::ControlBase, protected qdr615screen::ScreenSteps {
 public:
     // Event DISPIDs of the control.
     static constexpr int32_t kDispidSettingsChanged =
@@ -64,24 +66,24 @@ public:
     // Saves and loads only the version (1.0) and the base's extent.
     void DoPropExchange(com::PropertyExchange &px) override;
 
-    // Keeping what the screen shows (CQdr615CtrlKeptScreen.cpp): the last sample
-    // frame shown, a copy of each new one for a host, the screen as a
-    // picture, and the screen's context menu with its three commands.
+    // What the screen shows, kept for a host and for the screen's commands
+    // (copy, save, the context menu): the frame shown since this connection's
+    // first one, a copy of each new one for a host, and the screen as a
+    // picture (the frame shown, without words).
     bool LastFrame(qdr615control::SampleFrame &frame) const;
-    void SetFrameListener(qdr615control::ScopeCapture::FrameListener listener);
+    void SetFrameListener(qdr615screen::KeptScreen::FrameListener listener);
+    qdr615screen::ScreenPicture Picture();
     QImage RenderPicture();
-    void ShowScreenMenu(const QPoint &global_pos);
-    void CopyPicture();
-    void SavePicture();
-    void SaveSamples();
-    KeptScreen &GetKeptScreen() { return kept_screen; }
+    qdr615screen::KeptScreen &GetKeptScreen() { return kept_screen; }
 
 protected:
     // Drawing steps, in this slot order.
-    virtual void DrawTrace(gdi::Surface *pdc, const gdi::Rect &frame, int channel);
-    virtual void DrawGrid(gdi::Surface *pdc, const gdi::Rect &frame);
-    virtual void DrawOverlay(gdi::Surface *pdc, const gdi::Rect &frame);
-    virtual void DrawBackground(gdi::Surface *pdc, const gdi::Rect &frame);
+    void DrawTrace(gdi::Surface *pdc, const gdi::Rect &frame, int channel) override;
+    void DrawGrid(gdi::Surface *pdc, const gdi::Rect &frame) override;
+    void DrawOverlay(gdi::Surface *pdc, const gdi::Rect &frame) override;
+    void DrawBackground(gdi::Surface *pdc, const gdi::Rect &frame) override;
+    void DrawWords(gdi::Surface *pdc, const gdi::Rect &frame,
+                   const qdr615screen::ScreenWords &words) override;
 
     void FillVerticalGradient(gdi::Surface *pdc, const gdi::Rect &rect, int top_red, int top_green,
                               int top_blue, int bottom_red, int bottom_green, int bottom_blue);
@@ -91,20 +93,18 @@ protected:
     intptr_t OnScopeSettings(uintptr_t wparam, intptr_t lparam);
     intptr_t OnScopeSamples(uintptr_t wparam, intptr_t lparam);
     intptr_t OnScopeLinkLost(uintptr_t wparam, intptr_t lparam);
-    // The link state's words and the host's text over the composed screen;
-    // draws nothing while the link is up and the host has no text.
-    void DrawScreenText(gdi::Surface *pdc, const gdi::Rect &frame);
-    // Inside the samples notification, while the reader waits: a whole frame.
-    void KeepShownFrame();
     void InstallScreenMenu();
-    void DrawKeptTrace(gdi::Surface *pdc, const gdi::Rect &frame, int channel);
+    // What the window (picture false) or a picture shows now.
+    qdr615screen::ScreenView ShownView(bool picture) const;
+    void Compose(gdi::Surface *target, const gdi::Rect &bounds,
+                 const qdr615screen::ScreenView &view);
 
     scope_device device{};
     std::string port_name;
     gdi::Pen trace_pen_ch1;
     gdi::Pen trace_pen_ch2;
     gdi::Pen grid_pen;
-    KeptScreen kept_screen;
+    qdr615screen::KeptScreen kept_screen;
 
 private:
     // Screen state the record does not hold, all on the GUI thread.
@@ -115,4 +115,7 @@ private:
     uint32_t sample_frames_ = 0;
     std::string connected_port_;
     std::string status_text_;
+    // The samples DrawTrace draws: the record's, or a kept frame's while a
+    // view of it is composed.
+    const uint8_t *trace_samples_[2];
 };

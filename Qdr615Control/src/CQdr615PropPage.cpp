@@ -16,8 +16,7 @@ activex::DialogTemplate CQdr615PropPage::PageTemplate() {
         {activex::DialogItem::Kind::static_text,
          -1,
          QRect(7, 25, 229, 16),
-         QStringLiteral(
-             "TODO: Place controls to manipulate properties of Qdr615 Control on this dialog."),
+         QStringLiteral(QDR615_TEXT_PPG_BODY),
          {}},
     };
     return page;

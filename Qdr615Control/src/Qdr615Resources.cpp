@@ -10,11 +10,11 @@ static void InitPictures() {
 QString LoadResString(int id) {
     switch (id) {
         case IDS_QDR615:
-            return QStringLiteral("Qdr615 Control");
+            return QStringLiteral(QDR615_TEXT_CTRL_NAME);
         case IDS_QDR615_PPG:
-            return QStringLiteral("Qdr615 Property Page");
+            return QStringLiteral(QDR615_TEXT_PPG_NAME);
         case IDS_QDR615_PPG_CAPTION:
-            return QStringLiteral("General");
+            return QStringLiteral(QDR615_TEXT_PPG_CAPTION);
         default:
             return {};
     }
@@ -32,14 +32,14 @@ QPixmap LoadControlIcon() {
 
 const Qdr615VersionInfo &Qdr615Version() {
     static const Qdr615VersionInfo info{
-        "1.4.2.0",
-        "1.0.0.0",
+        QDR615_FILE_VERSION_TEXT,
+        QDR615_PRODUCT_VERSION_TEXT,
         "DLL",
         "0409 English (United States), code page 1252",
-        "Qdr615Control.ocx",
-        "Qdr615Control.ocx",
-        "Qdr615 scope control module",
-        "Qdr615 Control",
+        QDR615_MODULE_FILE_NAME,
+        QDR615_MODULE_FILE_NAME,
+        QDR615_FILE_DESCRIPTION,
+        QDR615_PRODUCT_NAME,
     };
     return info;
 }

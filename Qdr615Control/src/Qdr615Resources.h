@@ -5,19 +5,11 @@
 #include <QString>
 #include <cstdint>
 
-// String resources.
-inline constexpr int IDS_QDR615 = 1;      // user type name of the control
-inline constexpr int IDS_QDR615_PPG = 2;  // type name of the property page
-inline constexpr int IDS_QDR615_PPG_CAPTION = 200;
-// Picture and dialog resources.
-inline constexpr int IDB_QDR615 = 1;  // toolbox bitmap, 16 x 15, 16 colours
-inline constexpr int IDI_ABOUTDLL = 1;
-inline constexpr int IDD_ABOUTBOX_QDR615 = 1;
-inline constexpr int IDD_PROPPAGE_QDR615 = 200;
+#include "Qdr615ResourceText.h"
 
 // Misc status flags of the control: set client site first, activate when
 // visible, inside-out, can't link inside, recompose on resize.
-inline constexpr uint32_t kQdr615MiscStatus = 0x20191;
+inline constexpr uint32_t kQdr615MiscStatus = QDR615_MISC_STATUS;
 
 // The text of a string resource; empty for an id the module does not hold.
 QString LoadResString(int id);

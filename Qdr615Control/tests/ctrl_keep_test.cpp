@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QDateTime>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -25,8 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "QtScreenShell.h"
 #include "ctrl_probe.h"
 #include "qdr615control/atomic_file.h"
+#include "qdr615control/scope_labels.h"
 #include "testing/csv_rows.h"
 #include "testing/private_home.h"
 #include "testing/pty_scope_peer.h"
@@ -68,6 +71,27 @@ std::vector<std::vector<std::string>> CsvRows(const QString &path) {
     return test_support::csv_rows(file.readAll().toStdString());
 }
 
+using MenuItems = std::vector<qdr615screen::ScreenShell::MenuItem>;
+
+// Qt's shell with the user's answers scripted: the menu and the file dialog
+// answer what the test says, failure reports are collected; clipboard and
+// files are real.
+class ScriptedShell : public QtScreenShell {
+public:
+    ScriptedShell(QWidget *parent, std::function<int(const MenuItems &)> &menu,
+                  std::function<std::string(const FileChoice &)> &file,
+                  std::vector<std::string> &failures)
+        : QtScreenShell(parent), menu_(menu), file_(file), failures_(failures) {}
+    int RunMenu(const MenuItems &items, gdi::Point) override { return menu_ ? menu_(items) : -1; }
+    std::string ChooseFile(const FileChoice &choice) override { return file_(choice); }
+    void ReportFailure(const std::string &text) override { failures_.push_back(text); }
+
+private:
+    std::function<int(const MenuItems &)> &menu_;
+    std::function<std::string(const FileChoice &)> &file_;
+    std::vector<std::string> &failures_;
+};
+
 // The control connected to a peer on a pseudo-terminal, its file dialog
 // answering `next_path` and its failure reports collected.
 class KeepTest : public ::testing::Test {
@@ -76,17 +100,21 @@ protected:
         ASSERT_TRUE(peer_.ok());
         ASSERT_TRUE(folder_.isValid());
         ctrl_.port_name = peer_.path();
-        KeptScreen &kept = ctrl_.GetKeptScreen();
-        kept.choose_file = [this](QWidget *, const QString &, const QString &, const QString &) {
+        choose_file_ = [this](const qdr615screen::ScreenShell::FileChoice &choice) {
             ++dialogs_;
-            return next_path_;
+            choices_.push_back(choice);
+            return next_path_.toStdString();
         };
-        kept.report_failure = [this](QWidget *, const QString &text) {
-            failures_.push_back(text.toStdString());
-        };
+        ctrl_.GetKeptScreen().SetShell(
+            std::make_unique<ScriptedShell>(ctrl_.GetWindow(), run_menu_, choose_file_, failures_));
         ASSERT_NE(ctrl_.Connect(), 0);
     }
     void TearDown() override { ctrl_.Disconnect(); }
+
+    void SaveSamples() { ctrl_.GetKeptScreen().SaveSamples(); }
+    void SavePicture() { ctrl_.GetKeptScreen().SavePicture(); }
+    void CopyPicture() { ctrl_.GetKeptScreen().CopyPicture(); }
+    void ShowMenu() { ctrl_.GetKeptScreen().ShowMenu({0, 0}); }
 
     // Sends a frame and waits until the control has shown it.
     void ShowFrame(const Frame &frame) {
@@ -119,7 +147,10 @@ protected:
     QTemporaryDir folder_;
     QString next_path_;
     int dialogs_ = 0;
+    std::vector<qdr615screen::ScreenShell::FileChoice> choices_;
     std::vector<std::string> failures_;
+    std::function<int(const MenuItems &)> run_menu_;
+    std::function<std::string(const qdr615screen::ScreenShell::FileChoice &)> choose_file_;
 };
 
 TEST_F(KeepTest, SavedSamplesAreTheFrameShownForEachChannelMode) {
@@ -132,7 +163,7 @@ TEST_F(KeepTest, SavedSamplesAreTheFrameShownForEachChannelMode) {
         SCOPED_TRACE(c.name);
         ShowFrame(SamplesFrame(c.ch1, c.ch2, Ramp, Zigzag));
         next_path_ = folder_.filePath(QString("%1.csv").arg(c.name));
-        ctrl_.SaveSamples();
+        SaveSamples();
         EXPECT_TRUE(failures_.empty());
         const auto rows = CsvRows(next_path_);
         ASSERT_EQ(rows.size(), 257u);
@@ -147,7 +178,7 @@ TEST_F(KeepTest, SavedSamplesAreTheFrameShownForEachChannelMode) {
     // Cancelling the dialog writes nothing.
     const QStringList before = Files();
     next_path_.clear();
-    ctrl_.SaveSamples();
+    SaveSamples();
     EXPECT_EQ(Files(), before);
 }
 
@@ -161,13 +192,13 @@ TEST_F(KeepTest, PictureIsTheControlsOwnDrawingOfTheFrame) {
     EXPECT_EQ(picture.pixel(2 * 50, 256 - Zigzag(50)), qRgb(255, 0, 0));
 
     next_path_ = folder_.filePath("screen.png");
-    ctrl_.SavePicture();
+    SavePicture();
     EXPECT_TRUE(failures_.empty());
     QImage saved(next_path_);
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), picture);
 
-    ctrl_.CopyPicture();
+    CopyPicture();
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), picture);
 
     // After a disconnect the screen shows no traces, and neither does the picture.
@@ -205,7 +236,7 @@ TEST_F(KeepTest, CaptureWhileFramesStreamNeverMixesTwoFrames) {
         }
         first = first == 0 ? frame.sequence : first;
         last = frame.sequence;
-        ctrl_.SaveSamples();
+        SaveSamples();
         const auto rows = CsvRows(next_path_);
         ASSERT_EQ(rows.size(), 257u);
         const std::vector<std::string> one = rows[1];
@@ -246,7 +277,7 @@ TEST_F(KeepTest, SavesTheFrameShownNotOneDecodedSince) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     next_path_ = folder_.filePath("shown.csv");
-    ctrl_.SaveSamples();
+    SaveSamples();
     auto rows = CsvRows(next_path_);
     ASSERT_EQ(rows.size(), 257u);
     for (int i = 1; i <= 256; ++i) {
@@ -260,7 +291,7 @@ TEST_F(KeepTest, SavesTheFrameShownNotOneDecodedSince) {
         qdr615control::SampleFrame frame;
         return ctrl_.LastFrame(frame) && frame.channel[0].samples[0] == 200;
     }));
-    ctrl_.SaveSamples();
+    SaveSamples();
     rows = CsvRows(next_path_);
     ASSERT_EQ(rows.size(), 257u);
     EXPECT_EQ(rows[256], (std::vector<std::string>{"255", "200", "100"}));
@@ -270,14 +301,14 @@ TEST_F(KeepTest, ContextMenuFromMouseMenuKeyAndShiftF10) {
     QWidget *screen = ctrl_.GetWindow();
     screen->resize(512, 256);
     ASSERT_TRUE(show_exposed(screen));
-    std::vector<std::vector<std::pair<QString, bool>>> menus;
-    ctrl_.GetKeptScreen().run_menu = [&](QMenu &menu, const QPoint &) -> QAction * {
-        std::vector<std::pair<QString, bool>> items;
-        for (QAction *action : menu.actions()) {
-            items.emplace_back(action->text(), action->isEnabled());
+    std::vector<std::vector<std::pair<std::string, bool>>> menus;
+    run_menu_ = [&](const MenuItems &items) {
+        std::vector<std::pair<std::string, bool>> shown;
+        for (const auto &item : items) {
+            shown.emplace_back(item.text, item.enabled);
         }
-        menus.push_back(items);
-        return nullptr;
+        menus.push_back(shown);
+        return -1;
     };
     const auto open = [&](const std::function<void()> &trigger) {
         menus.clear();
@@ -290,9 +321,9 @@ TEST_F(KeepTest, ContextMenuFromMouseMenuKeyAndShiftF10) {
               }),
               1u);
     ASSERT_EQ(menus.size(), 1u);
-    EXPECT_EQ(menus[0], (std::vector<std::pair<QString, bool>>{{"Copy picture", true},
-                                                               {"Save picture\u2026", true},
-                                                               {"Save samples\u2026", false}}));
+    EXPECT_EQ(menus[0], (std::vector<std::pair<std::string, bool>>{{"Copy picture", true},
+                                                                   {"Save picture\u2026", true},
+                                                                   {"Save samples\u2026", false}}));
     struct KeyCase {
         const char *name;
         Qt::Key key;
@@ -314,23 +345,68 @@ TEST_F(KeepTest, ContextMenuFromMouseMenuKeyAndShiftF10) {
 
     // With a frame shown, Save samples is offered, and choosing an item runs it.
     ShowFrame(SamplesFrame(true, false, Ramp, Zigzag));
-    ctrl_.GetKeptScreen().run_menu = [](QMenu &menu, const QPoint &) {
-        return menu.actions().value(2);
-    };
+    run_menu_ = [](const MenuItems &) { return 2; };
     next_path_ = folder_.filePath("from-menu.csv");
-    ctrl_.ShowScreenMenu({0, 0});
+    ShowMenu();
     EXPECT_EQ(dialogs_, 1);
     EXPECT_EQ(CsvRows(next_path_).size(), 257u);
-    ctrl_.GetKeptScreen().run_menu = [](QMenu &menu, const QPoint &) {
-        return menu.actions().value(1);
-    };
+    run_menu_ = [](const MenuItems &) { return 1; };
     next_path_ = folder_.filePath("from-menu.png");
-    ctrl_.ShowScreenMenu({0, 0});
+    ShowMenu();
     EXPECT_EQ(QImage(next_path_).convertToFormat(QImage::Format_RGB32), ctrl_.RenderPicture());
 }
 
+// Default names carry the frame's capture time in local time, a name typed
+// without an extension gets one, and the PNG carries the frame's settings as
+// text chunks: the lines of the sample file's comment header.
+TEST_F(KeepTest, SavedFilesAreNamedByTheirTimeAndThePictureCarriesTheSettings) {
+    ShowFrame(SamplesFrame(true, true, Ramp, Zigzag));
+    qdr615control::SampleFrame frame;
+    ASSERT_TRUE(ctrl_.LastFrame(frame));
+    const QString stamp =
+        QDateTime::fromMSecsSinceEpoch(frame.captured_ms).toString("yyyy-MM-dd-HHmmss");
+
+    next_path_ = folder_.filePath("typed");
+    SavePicture();
+    SaveSamples();
+    ASSERT_TRUE(failures_.empty()) << failures_[0];
+    ASSERT_EQ(choices_.size(), 2u);
+    EXPECT_EQ(QString::fromStdString(choices_[0].suggested_name), "scope-" + stamp + ".png");
+    EXPECT_EQ(QString::fromStdString(choices_[1].suggested_name),
+              "scope-" + stamp + "-samples.csv");
+    EXPECT_EQ(CsvRows(folder_.filePath("typed.csv")).size(), 257u);
+
+    const QString png = folder_.filePath("typed.png");
+    const QImage saved(png);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), ctrl_.RenderPicture());
+    // Every comment line of the sample file, as key and value.
+    QFile csv(folder_.filePath("typed.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    int lines = 0;
+    for (const QByteArray &line : csv.readAll().split('\n')) {
+        if (!line.startsWith("# ")) {
+            continue;
+        }
+        ++lines;
+        const QString text = QString::fromUtf8(line.mid(2));
+        const qsizetype colon = text.indexOf(": ");
+        const QString key = colon < 0 ? QStringLiteral("Title") : text.left(colon);
+        const QString value = colon < 0 ? text : text.mid(colon + 2);
+        EXPECT_EQ(saved.text(key), value) << key.toStdString();
+    }
+    EXPECT_GT(lines, 10);
+    EXPECT_EQ(saved.text("timebase"),
+              QString::fromStdString(qdr615labels::TimebaseLabel(frame.timebase)));
+    // Plain PNG text chunks, as any viewer reads them.
+    QFile file(png);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains(QByteArray("tEXtch1 coupling\0", 17)));
+}
+
 TEST_F(KeepTest, SaveSamplesBeforeAnyFrameReportsIt) {
-    ctrl_.SaveSamples();
+    SaveSamples();
     EXPECT_EQ(dialogs_, 0);
     ASSERT_EQ(failures_.size(), 1u);
     EXPECT_TRUE(Files().isEmpty());
@@ -370,7 +446,7 @@ TEST_F(KeepTest, FailedSaveLeavesNoFile) {
                 const rlimit small{100, saved.rlim_max};
                 setrlimit(RLIMIT_FSIZE, &small);
             }
-            picture ? ctrl_.SavePicture() : ctrl_.SaveSamples();
+            picture ? SavePicture() : SaveSamples();
             if (c.limit_file_size) {
                 setrlimit(RLIMIT_FSIZE, &saved);
             }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -137,7 +138,7 @@ TEST_F(LinkState, LostLinkIsToldOnceAndMarksTheScreenUntilTheNextConnect) {
     EXPECT_NE(stale, kGreen);
     EXPECT_GT(gdi::green_of(stale), 0);
 
-    // The host's Disconnect keeps the words (no live traces any more).
+    // The host's Disconnect keeps the words.
     control.Disconnect();
     EXPECT_EQ(control.LinkState(), CQdr615Ctrl::kLinkLost);
     EXPECT_GT(Compare(GridOnly(), Screen(control)).middle, 300);
@@ -151,6 +152,71 @@ TEST_F(LinkState, LostLinkIsToldOnceAndMarksTheScreenUntilTheNextConnect) {
     EXPECT_EQ(control.LinkState(), CQdr615Ctrl::kLinkConnected);
     const Difference cleared = Compare(GridOnly(), Screen(control));
     EXPECT_EQ(cleared.middle + cleared.elsewhere, 0);
+}
+
+// The picture as pixel colours, row after row.
+std::vector<gdi::ColorRef> Colors(const QImage &image) {
+    std::vector<gdi::ColorRef> colors;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            colors.push_back(gdi::rgb(qRed(p), qGreen(p), qBlue(p)));
+        }
+    }
+    return colors;
+}
+
+// A lost link keeps the last frame's traces, dimmed with the grid, under its
+// words, whether or not the host disconnects then (the program does); the
+// picture is that frame as it was shown, without the words, and the frame
+// saved is that frame too. A new connection shows and saves nothing of it.
+TEST_F(LinkState, LostLinkKeepsTheLastFrameOnScreenAndInThePicture) {
+    for (const bool host_disconnects : {false, true}) {
+        SCOPED_TRACE(host_disconnects ? "host disconnects" : "host waits");
+        peer = std::make_unique<PtyScopePeer>();
+        ASSERT_TRUE(peer->ok());
+        control.port_name = peer->path();
+        control.events.clear();
+        ConnectAndReceive(200);  // channel 1 on row 56, channel 2 on row 246
+        const auto live = Screen(control);
+        ASSERT_EQ(At(live, 20, 56), kGreen);
+        const QImage live_picture = control.RenderPicture();
+        ASSERT_EQ(Colors(live_picture), live);
+
+        peer.reset();
+        ASSERT_TRUE(
+            process_events_until([&] { return control.Count(CQdr615Ctrl::kDispidLinkLost) == 1; }));
+        if (host_disconnects) {
+            control.Disconnect();
+        }
+        const auto lost = Screen(control);
+        // Outside the words every pixel is the live one halved.
+        for (const auto &[x, y] : {std::pair{20, 56}, {21, 246}, {15, 10}, {3, 30}, {7, 7}}) {
+            const gdi::ColorRef was = At(live, x, y);
+            EXPECT_EQ(At(lost, x, y),
+                      gdi::rgb(gdi::red_of(was) / 2, gdi::green_of(was) / 2, gdi::blue_of(was) / 2))
+                << x << "," << y;
+        }
+        EXPECT_EQ(At(lost, 20, 56), gdi::rgb(0, 127, 0));
+        EXPECT_GT(Compare(live, lost).middle, 300) << "no words";
+
+        const QImage picture = control.RenderPicture();
+        EXPECT_EQ(Colors(picture), live) << "the picture is not the last frame as shown";
+        qdr615control::SampleFrame frame;
+        ASSERT_TRUE(control.LastFrame(frame));
+        EXPECT_EQ(frame.channel[0].samples[0], 200);
+        EXPECT_EQ(frame.channel[1].samples[255], 10);
+
+        // A new connection: until its first frame, nothing of the last one.
+        control.Disconnect();
+        peer = std::make_unique<PtyScopePeer>();
+        control.port_name = peer->path();
+        ASSERT_NE(control.Connect(), 0);
+        EXPECT_FALSE(control.LastFrame(frame)) << "the old frame is offered for saving";
+        EXPECT_EQ(Colors(control.RenderPicture()), GridOnly());
+        EXPECT_EQ(Screen(control), GridOnly());
+        control.Disconnect();
+    }
 }
 
 TEST_F(LinkState, DisconnectFromInsideLinkLostReturns) {

@@ -20,11 +20,10 @@
 #include <new>
 
 #include "os.h"
-#include "reader_thread.h"
 #include "serialport/port_name.h"
 #include "xdg/base_dirs.h"
 
-namespace os {
+namespace qdr615::os {
 
 namespace {
 
@@ -156,11 +155,13 @@ bool port_set_baud(native port, int32_t baud) {
     return tcsetattr(fd_of(port), TCSANOW, &tio) == 0;
 }
 
-write_result port_write(native port, const uint8_t *bytes, size_t count, int timeout_ms) {
+write_result port_write(native port, const uint8_t *bytes, size_t count, int timeout_ms,
+                        size_t *written) {
     using clock = std::chrono::steady_clock;
     const int fd = fd_of(port);
     const clock::time_point deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
-    size_t done = 0;
+    size_t &done = *written;
+    done = 0;
     while (done < count) {
         const ssize_t n = write(fd, bytes + done, count - done);
         if (n > 0) {
@@ -414,4 +415,4 @@ void thread_join(std::thread &thread) {
         thread.join();
 }
 
-}  // namespace os
+}  // namespace qdr615::os

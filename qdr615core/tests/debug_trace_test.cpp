@@ -13,6 +13,8 @@
 #include "testing/private_home.h"
 #include "testing/waiting.h"
 
+using namespace qdr615;  // the library's internals under test
+
 namespace {
 
 mode_t permissions(const std::string &path) {

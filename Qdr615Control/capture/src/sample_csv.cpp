@@ -40,7 +40,11 @@ void AddCount(std::string &out, const ChannelCapture &channel, int index) {
 std::string IsoTime(int64_t ms_since_epoch) {
     const std::time_t seconds = static_cast<std::time_t>(ms_since_epoch / 1000);
     std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &seconds);
+#else
     gmtime_r(&seconds, &utc);
+#endif
     char text[40];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
     char millis[8];

@@ -4,6 +4,7 @@
 // level and instruction set.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cwchar>
 
@@ -11,10 +12,13 @@
 
 namespace gdi {
 
-static_assert(sizeof(wchar_t) == sizeof(Pixel), "wide characters are 32 bits here");
-
 inline void fill_pixels(Pixel *pixels, size_t count, Pixel value) {
-    std::wmemset(reinterpret_cast<wchar_t *>(pixels), static_cast<wchar_t>(value), count);
+    if constexpr (sizeof(wchar_t) == sizeof(Pixel)) {
+        std::wmemset(reinterpret_cast<wchar_t *>(pixels), static_cast<wchar_t>(value), count);
+    } else {
+        // Wide characters of 16 bits (Windows): the plain fill.
+        std::fill_n(pixels, count, value);
+    }
 }
 
 }  // namespace gdi

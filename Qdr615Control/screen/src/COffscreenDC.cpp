@@ -1,4 +1,4 @@
-#include "COffscreenDC.h"
+#include "qdr615screen/COffscreenDC.h"
 
 COffscreenDC::COffscreenDC(gdi::Surface *target, const gdi::Rect &rect)
     : target_(target), old_bitmap_(nullptr), rect_(rect) {
