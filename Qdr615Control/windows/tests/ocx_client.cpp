@@ -46,7 +46,8 @@ public:
     }
     STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *,
                         UINT *) override {
-        if (member == 1) ++g_settings_changed;
+        if (member == 1)
+            ++g_settings_changed;
         return S_OK;
     }
 
@@ -90,7 +91,8 @@ void Pump(DWORD ms) {
     const DWORD end = GetTickCount() + ms;
     for (;;) {
         const DWORD now = GetTickCount();
-        if (static_cast<LONG>(end - now) <= 0) return;
+        if (static_cast<LONG>(end - now) <= 0)
+            return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -104,7 +106,8 @@ void Pump(DWORD ms) {
 template <class Done>
 bool PumpUntil(Done done) {
     for (int i = 0; i < 100; ++i) {
-        if (done()) return true;
+        if (done())
+            return true;
         Pump(100);
     }
     return done();
@@ -115,7 +118,8 @@ bool Drive(IDispatch *ctl, const wchar_t *port) {
     IConnectionPoint *point = nullptr;
     IProvideClassInfo2 *class_info = nullptr;
     IID events{};
-    if (FAILED(ctl->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void **>(&class_info))) ||
+    if (FAILED(
+            ctl->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void **>(&class_info))) ||
         FAILED(class_info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &events))) {
         std::printf("no default source interface\n");
         return false;
@@ -143,7 +147,8 @@ bool Drive(IDispatch *ctl, const wchar_t *port) {
     Call(ctl, L"Connect", DISPATCH_METHOD, nullptr, &result);
     VariantChangeType(&result, &result, 0, VT_I4);
     std::printf("Connect %ld\n", V_I4(&result));
-    if (V_I4(&result) == 0) return false;
+    if (V_I4(&result) == 0)
+        return false;
     Call(ctl, L"RequestSettings", DISPATCH_METHOD, nullptr, nullptr);
     const bool settings = PumpUntil([] { return g_settings_changed > 0; });
     std::printf("SettingsChanged after RequestSettings: %d\n", g_settings_changed);
@@ -178,7 +183,8 @@ bool WriteBmp(const char *path, const std::vector<DWORD> &pixels, int width, int
     file.bfOffBits = sizeof(file) + sizeof(info);
     file.bfSize = file.bfOffBits + bytes;
     FILE *out = std::fopen(path, "wb");
-    if (out == nullptr) return false;
+    if (out == nullptr)
+        return false;
     std::fwrite(&file, sizeof(file), 1, out);
     std::fwrite(&info, sizeof(info), 1, out);
     std::fwrite(pixels.data(), 4, pixels.size(), out);
@@ -204,8 +210,8 @@ bool DrawInto(IUnknown *control, const char *path) {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
     RECTL bounds{0, 0, width, height};
-    const HRESULT hr =
-        view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0);
+    const HRESULT hr = view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds,
+                                  nullptr, nullptr, 0);
     GdiFlush();
     std::vector<DWORD> pixels(static_cast<const DWORD *>(bits),
                               static_cast<const DWORD *>(bits) + width * height);
@@ -218,8 +224,8 @@ bool DrawInto(IUnknown *control, const char *path) {
         green += (p & 0xFFFFFF) == 0x00FF00;
         red += (p & 0xFFFFFF) == 0xFF0000;
     }
-    std::printf("Draw 0x%08lx: %d green and %d red pixels\n", static_cast<unsigned long>(hr),
-                green, red);
+    std::printf("Draw 0x%08lx: %d green and %d red pixels\n", static_cast<unsigned long>(hr), green,
+                red);
     return SUCCEEDED(hr) && WriteBmp(path, pixels, width, height) && green > 0 && red > 0;
 }
 
@@ -247,7 +253,8 @@ int wmain(int argc, wchar_t **argv) {
         }
     } else if (mode == L"embed" && argc >= 4) {
         HMODULE atl = LoadLibraryW(L"atl.dll");
-        auto init = reinterpret_cast<BOOL(WINAPI *)()>(reinterpret_cast<void *>(GetProcAddress(atl, "AtlAxWinInit")));
+        auto init = reinterpret_cast<BOOL(WINAPI *)()>(
+            reinterpret_cast<void *>(GetProcAddress(atl, "AtlAxWinInit")));
         auto get = reinterpret_cast<HRESULT(WINAPI *)(HWND, IUnknown **)>(
             reinterpret_cast<void *>(GetProcAddress(atl, "AtlAxGetControl")));
         if (init == nullptr || get == nullptr || !init()) {
@@ -269,7 +276,8 @@ int wmain(int argc, wchar_t **argv) {
                 std::printf("embedded: the control's window is %s the host's child\n",
                             inner != nullptr && IsWindowVisible(inner) ? "a visible" : "not");
                 std::string bmp;
-                for (const wchar_t *c = argv[3]; *c; ++c) bmp += static_cast<char>(*c);
+                for (const wchar_t *c = argv[3]; *c; ++c)
+                    bmp += static_cast<char>(*c);
                 ok = Drive(ctl, argv[2]) && inner != nullptr && DrawInto(control, bmp.c_str());
                 std::printf("READY\n");
                 std::fflush(stdout);
@@ -281,6 +289,7 @@ int wmain(int argc, wchar_t **argv) {
             DestroyWindow(frame);
         }
     }
+    std::printf(ok ? "all seen\n" : "something missing\n");
     std::fflush(stdout);
     OleUninitialize();
     return ok ? 0 : 1;
