@@ -3,14 +3,24 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QMessageBox;
 
 namespace qdr615app {
 
 // Shows `text` with `caption`, a single OK button and no owner window; returns when closed.
 using MessageBoxHook = std::function<void(const QString &text, const QString &caption)>;
 
-// `details`, when not empty, is a second part of the box under the text.
-void ShowMessageBox(const QString &text, const QString &caption, const QString &details = {});
+enum class BoxIcon { None, Error };
+
+// `details`, when not empty, is a second part of the box under the text; it wraps between words
+// only, so a device path in it stays on one line.
+void ShowMessageBox(const QString &text, const QString &caption, const QString &details = {},
+                    BoxIcon icon = BoxIcon::None);
+// The box ShowMessageBox shows when no hook is set, in the forms' font.
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString &text, const QString &caption,
+                                            const QString &details, BoxIcon icon);
 // Replaces the hook; returns the previous one. An empty hook restores the real message box.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 

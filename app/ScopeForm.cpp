@@ -1,6 +1,5 @@
 #include "ScopeForm.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QIcon>
 #include <QGuiApplication>
@@ -16,10 +15,12 @@
 
 #include "ConnectFailure.h"
 #include "ErrorReport.h"
+#include "FormFont.h"
 #include "MessageBox.h"
 #include "ScopeLabels.h"
 #include "SerialPortList.h"
 #include "SplashForm.h"
+#include "WindowPlace.h"
 
 namespace qdr615app {
 
@@ -59,13 +60,6 @@ vcl::TNotifyEvent Handler(Form *form, void (Form::*method)()) {
             ReportError(error);
         }
     };
-}
-
-// The form is laid out in pixels for this font; the package depends on the font's package.
-QFont FormFont() {
-    QFont font("Liberation Sans");
-    font.setPixelSize(11);
-    return font;
 }
 
 QIcon ProgramIcon() {
@@ -124,6 +118,7 @@ TfrmMain::TfrmMain(const ControlSetup &setupControl, QWidget *parent)
     setWindowIcon(ProgramIcon());
     CreateMenu();
     CreateComponents(setupControl);
+    CentreWhenShown(this);
     // The client area is fixed; the menu bar comes on top of it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -139,6 +134,9 @@ void TfrmMain::CreateMenu() {
     itRefreshSettings = itView->addAction("&Refresh Settings");
     itHelp = mnuMain->addMenu("&Help");
     itAbout = itHelp->addAction("&About");
+    // Menus are windows of their own: they take the form's font only when given it.
+    for (QMenu *menu : {itDevice, itView, itHelp})
+        menu->setFont(font());
 
     const std::pair<QAction *, void (TfrmMain::*)()> actions[] = {
         {itConnect, &TfrmMain::itConnectClick},
@@ -166,6 +164,7 @@ void TfrmMain::CreateComponents(const ControlSetup &setupControl) {
     axQdr615 = new TQdr615Control(Panel1);
     axQdr615->setGeometry(8, 8, 512, 256);
     setupControl(*axQdr615);
+    Panel1->SetFocusFrameAround(axQdr615);
     axQdr615->OnSettingsChanged = Handler(this, &TfrmMain::axQdr615SettingsChanged);
     axQdr615->OnLinkLost = Handler(this, &TfrmMain::axQdr615LinkLost);
     tmrLink = new QTimer(this);
@@ -225,10 +224,19 @@ void TfrmMain::CreateComponents(const ControlSetup &setupControl) {
     lblPort = MakeLabel("Serial Port:", pnlSettings, 399, 11);
     cboPort = new vcl::TComboBox(vcl::TComboBox::Style::DropDown, pnlSettings);
     cboPort->setGeometry(456, 8, 65, 21);
-    cboPort->SetItems(SerialPortChoices());
+    SetPortChoices(SerialPortChoices());
     cboPort->SetText("COM1");
-    // Device paths are longer than the box; let the list show them whole.
-    cboPort->view()->setMinimumWidth(cboPort->view()->sizeHintForColumn(0) + 8);
+
+    SetTabOrder();
+}
+
+void TfrmMain::SetPortChoices(const std::vector<PortChoice> &choices) {
+    QStringList names, descriptions;
+    for (const PortChoice &choice : choices) {
+        names << choice.name;
+        descriptions << choice.description;
+    }
+    cboPort->SetItems(names, descriptions);
 }
 
 void TfrmMain::CreateChannelGroup(int channel) {
@@ -286,18 +294,6 @@ void TfrmMain::CreateChannelGroup(int channel) {
         gnd->OnClick = Handler(this, &TfrmMain::spGNDCh2Click);
         vDiv->OnChange = Handler(this, &TfrmMain::scVDivCh2Change);
         probe->OnClick = Handler(this, &TfrmMain::cmdProbeCh2Click);
-    }
-}
-
-void TfrmMain::showEvent(QShowEvent *event) {
-    QMainWindow::showEvent(event);
-    if (shownOnce_)
-        return;
-    shownOnce_ = true;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect place = frameGeometry();
-        place.moveCenter(screen->availableGeometry().center());
-        move(place.topLeft());
     }
 }
 
@@ -383,7 +379,8 @@ void TfrmMain::ConnectScope() {
         UpdateConnectionState(true);
         StartWatching();
     } else {
-        ShowMessageBox("Unable to connect", "Error", ConnectFailureReason(cboPort->Text()));
+        ShowMessageBox("Unable to connect", "Error", ConnectFailureReason(cboPort->Text()),
+                       BoxIcon::Error);
     }
 }
 

@@ -8,10 +8,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "NoSignalWatch.h"
 #include "PortReturnWait.h"
 #include "Qdr615ControlLib_TLB.h"
+#include "SerialPortList.h"
+#include "serialport/port_identity.h"
 #include "vcl/check_box.h"
 #include "vcl/combo_box.h"
 #include "vcl/group_box.h"
@@ -44,6 +47,8 @@ public:
     void UpdateControls();
     void UpdateConnectionState(bool connected);
     void ConnectScope();
+    // The port box's list: names, with each port's description beside it in the drop-down.
+    void SetPortChoices(const std::vector<PortChoice> &choices);
     void DisconnectScope();
 
     bool Updating() const { return FUpdating; }
@@ -141,13 +146,11 @@ public:
     void spGNDCh1Click();
     void spGNDCh2Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void CreateComponents(const ControlSetup &setupControl);
     void CreateChannelGroup(int channel);
     void CreateMenu();
+    void SetTabOrder();  // ScopeFormKeys.cpp
 
     // Words the window has put on the scope's screen.
     enum class ScreenNote { None, WaitingForPort, NoSignal };
@@ -158,10 +161,9 @@ private:
     void SetScreenNote(ScreenNote note);
 
     bool FUpdating = false;
-    bool shownOnce_ = false;
     bool FWatching = false;  // connected by the window: the scope's silence is watched
     bool FAnswered = false;  // the scope reported settings since the window connected
-    std::string FConnectedPath;
+    serialport::port_identity FConnectedPort;  // who answered when the window connected
     PortReturnWait FPortWait;
     NoSignalWatch FNoSignal;
     ScreenNote FScreenNote = ScreenNote::None;

@@ -6,6 +6,7 @@
 
 #include "ErrorReport.h"
 #include "ScopeForm.h"
+#include "serialport/port_identity.h"
 #include "serialport/port_name.h"
 
 namespace qdr615app {
@@ -14,8 +15,8 @@ namespace {
 
 constexpr const char16_t *kNoSignal = u"No signal from the scope\nWrong port, or the scope is off?";
 
-std::string ResolvedPath(const std::string &port) {
-    return resolve_port_path(port, user_config_home());
+serialport::port_identity Identify(const std::string &port) {
+    return serialport::identify_port(port, user_config_home());
 }
 
 }  // namespace
@@ -38,6 +39,10 @@ void TfrmMain::LinkLost() {
     const std::string port = cboPort->Text().toStdString();
     axQdr615->Disconnect();  // frees the port for its return
     UpdateConnectionState(false);
+    // Only a scope that can be recognised is waited for: a pseudo-terminal named by hand would
+    // be taken from whichever program gets it next.
+    if (!FConnectedPort.recognisable())
+        return;
     itDisconnect->setEnabled(true);  // Disconnect ends the wait
     FPortWait.Start(port, PortReturnWait::Clock::now());
     SetScreenNote(ScreenNote::WaitingForPort);
@@ -45,7 +50,7 @@ void TfrmMain::LinkLost() {
 }
 
 void TfrmMain::StartWatching() {
-    FConnectedPath = ResolvedPath(cboPort->Text().toStdString());
+    FConnectedPort = Identify(cboPort->Text().toStdString());
     FNoSignal.Reset(NoSignalWatch::Clock::now());
     FAnswered = false;
     FWatching = true;
@@ -61,13 +66,17 @@ void TfrmMain::StopWaitingForPort() {
 }
 
 bool TfrmMain::TryReconnect() {
-    // Only the same device again: a simulator's name that now falls back to another port waits.
+    // Only the very scope that was lost: the same simulator, or the same device.
     const std::string port = FPortWait.Port();
-    if (ResolvedPath(port) != FConnectedPath)
+    if (!serialport::same_scope(FConnectedPort, Identify(port)))
         return false;
     axQdr615->SetPort(QString::fromStdString(port).toStdU16String());
     if (!axQdr615->Connect())
         return false;
+    if (!serialport::same_scope(FConnectedPort, Identify(port))) {
+        axQdr615->Disconnect();  // changed hands meanwhile: no command went out
+        return false;
+    }
     axQdr615->RequestSettings();
     UpdateConnectionState(true);
     SetScreenNote(ScreenNote::None);

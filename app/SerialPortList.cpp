@@ -1,30 +1,24 @@
 #include "SerialPortList.h"
 
-#include <QDir>
+#include <algorithm>
 
 namespace qdr615app {
 
-namespace {
-
-QStringList Entries(const QString &folder, const QStringList &patterns) {
-    QDir dir(folder);
-    // System entries: device nodes are neither files nor folders to QDir.
-    const QStringList names =
-        dir.entryList(patterns, QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    QStringList paths;
-    for (const QString &name : names)
-        paths << dir.filePath(name);
-    return paths;
+std::vector<PortChoice> SerialPortChoices(const qdr615cli::PortRoots &roots) {
+    std::vector<PortChoice> choices{{"COM1", {}}, {"COM2", {}}, {"COM3", {}}, {"COM4", {}}};
+    for (const qdr615cli::PortEntry &port : qdr615cli::ListPorts(roots)) {
+        const auto fixed = std::find_if(choices.begin(), choices.begin() + 4,
+                                        [&](const PortChoice &c) { return c.name == port.name; });
+        if (fixed != choices.begin() + 4)
+            fixed->description = port.description;
+        else
+            choices.push_back({port.name, port.description});
+    }
+    return choices;
 }
 
-}  // namespace
-
-QStringList SerialPortChoices(const QString &devRoot) {
-    QStringList choices{"COM1", "COM2", "COM3", "COM4"};
-    choices << Entries(devRoot + "/serial/by-id", {"*"});
-    choices << Entries(devRoot, {"ttyUSB*"});
-    choices << Entries(devRoot, {"ttyACM*"});
-    return choices;
+std::vector<PortChoice> SerialPortChoices() {
+    return SerialPortChoices(qdr615cli::SystemPortRoots());
 }
 
 }  // namespace qdr615app

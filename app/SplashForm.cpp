@@ -46,8 +46,8 @@ void TSplashScreen::setVisible(bool visible) {
     if (visible && !isVisible()) {
         FormShow();
         // Centred the first time only; the About box comes back where the splash was.
-        if (!placed_) {
-            placed_ = true;
+        if (!FPlaced) {
+            FPlaced = true;
             if (const QScreen *screen = QGuiApplication::primaryScreen()) {
                 QRect place(QPoint(), size());
                 place.moveCenter(screen->availableGeometry().center());

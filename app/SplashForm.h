@@ -27,7 +27,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool placed_ = false;
+    bool FPlaced = false;
 };
 
 // The program's one splash form, alive from start-up until the message loop has ended.

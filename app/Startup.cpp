@@ -3,9 +3,11 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "ApplicationTitle.h"
+#include "FormFont.h"
 #include "ScopeForm.h"
 #include "SplashForm.h"
 
@@ -22,6 +24,8 @@ void UseClassicLook(QApplication &app) {
     palette.setColor(QPalette::Window, face);
     palette.setColor(QPalette::Button, face);
     app.setPalette(palette);
+    // Message boxes, tool tips and any other window made later use the forms' font.
+    QApplication::setFont(FormFont());
 }
 
 }  // namespace
@@ -67,7 +71,11 @@ void StartupSequence::RepaintSplash() {
 }
 
 void StartupSequence::Wait(std::chrono::milliseconds time) {
-    QThread::msleep(static_cast<unsigned long>(time.count()));
+    // The splash stays painted: a window manager may expose it again after the first paint, so
+    // paint and window-system events are served while the time runs; user input waits.
+    QEventLoop wait;
+    QTimer::singleShot(time, Qt::PreciseTimer, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void StartupSequence::SetTitle(const QString &title) {

@@ -29,7 +29,7 @@ protected:
     virtual void ShowSplash();
     virtual void InitApplication(QApplication &app);
     virtual void RepaintSplash();
-    // Blocks the thread: nothing is handled meanwhile.
+    // Nothing the user does is handled meanwhile; the splash keeps being painted.
     virtual void Wait(std::chrono::milliseconds time);
     virtual void SetTitle(const QString &title);
     virtual std::unique_ptr<TfrmMain> CreateMainWindow(const ControlSetup &setupControl);

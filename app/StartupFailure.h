@@ -23,9 +23,9 @@ private:
 // standard error; returns the program's exit code for it (non-zero).
 int ReportStartupFailure(const std::exception &error);
 
-// Null when a window can be shown; else the one line to print instead of starting. Only the
-// environment is looked at: QT_QPA_PLATFORM (the caller chose a platform), DISPLAY and
-// WAYLAND_DISPLAY.
-const char *MissingDisplayLine();
+// Empty when a window can be shown; else the one line to print instead of starting: no display
+// named at all, or an X display (DISPLAY) that cannot be reached. QT_QPA_PLATFORM naming another
+// platform than xcb, or WAYLAND_DISPLAY without xcb chosen, are left to the toolkit.
+std::string DisplayProblemLine();
 
 }  // namespace qdr615app

@@ -1,8 +1,12 @@
 // The program Qdr615: splash screen, then the main window hosting the scope control.
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
 
+#include "ProgramOptions.h"
 #include "StartupFailure.h"
 #include "ScopeForm.h"
 #include "Startup.h"
@@ -17,8 +21,13 @@ void CreateScopeControl(qdr615app::TQdr615Control &site) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
-    if (const char *line = qdr615app::MissingDisplayLine()) {
-        std::fprintf(stderr, "%s\n", line);
+    // Past a file-size limit a write fails like any other instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (const std::optional<int> code =
+            qdr615app::HandleProgramArguments(argc, argv, stdout, stderr))
+        return *code;
+    if (const std::string line = qdr615app::DisplayProblemLine(); !line.empty()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
         return 1;
     }
     QApplication app(argc, argv);

@@ -1,6 +1,6 @@
 // The scope screen: black background, grey grid and, while connected, the
 // trace of each channel that is on, composed off-screen and copied once by
-// the screen's one compose function; this file says what the screen shows.
+// the screen's one compose function from the control's state.
 //
 // The record is read with relaxed atomic loads: a paint that no sample frame
 // caused may overlap the reader's decoding (then a trace may mix two frames
@@ -16,39 +16,10 @@ void CQdr615Ctrl::OnDraw(gdi::Surface *pdc, const gdi::Rect &rcBounds, const gdi
     Compose(pdc, rcBounds, ShownView(false));
 }
 
-// The window shows the record's samples while the link is up; a lost link
-// shows the last frame kept, veiled, under its words. A picture shows the
-// frame kept, whole, without veil or words.
 qdr615screen::ScreenView CQdr615Ctrl::ShownView(bool picture) const {
-    qdr615screen::ScreenView view;
-    const qdr615control::SampleFrame *kept = kept_screen.ShownFrame();
-    const auto show_kept = [&] {
-        for (int channel = 0; channel < 2; ++channel) {
-            if (kept != nullptr && kept->channel[channel].enabled == 1) {
-                view.samples[channel] = kept->channel[channel].samples;
-            }
-        }
-    };
-    if (link_lost_) {
-        view.traces = kept != nullptr;
-        show_kept();
-        view.veiled = !picture;
-    } else if (QDR615_LOAD(device.connected) != 0 && !awaiting_first_frame_) {
-        view.traces = true;
-        if (picture) {
-            show_kept();
-        } else {
-            for (int channel = 0; channel < 2; ++channel) {
-                if (QDR615_LOAD(device.channel[channel].enabled) == 1) {
-                    view.samples[channel] = device.channel[channel].samples;
-                }
-            }
-        }
-    }
-    if (!picture) {
-        view.words = qdr615screen::WordsOnScreen(link_lost_, connected_port_, status_text_);
-    }
-    return view;
+    return qdr615screen::ViewOf({&device, awaiting_first_frame_, link_lost_,
+                                 kept_screen.ShownFrame(), connected_port_, status_text_},
+                                picture);
 }
 
 void CQdr615Ctrl::Compose(gdi::Surface *target, const gdi::Rect &bounds,

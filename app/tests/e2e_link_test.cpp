@@ -1,7 +1,8 @@
 // The window with the real control, device library and simulator when the link goes: the
-// simulator killed, the window disconnected with the words on the screen, the simulator back on
-// the same COM name and the traces moving again without a click; Disconnect ending the wait; and
-// a simulator that stops sending said on the screen.
+// simulator killed, the window disconnected with the words on the screen, waiting for that very
+// simulator: another one on the same COM name, or another program on a terminal named by hand,
+// is never taken for it; Disconnect ending the wait; and a simulator that stops sending said on
+// the screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,13 +10,17 @@
 #include <QImage>
 #include <QWidget>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 #include "ScopeForm.h"
+#include "serialport/open_failure.h"
 #include "testing/control_registration.h"
 #include "testing/private_home.h"
 #include "testing/qt_application.h"
 #include "testing/qt_events.h"
 #include "testing/qt_pool_under_tsan.h"
+#include "testing/pty_scope_peer.h"
 #include "testing/simulator_process.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -36,6 +41,7 @@ namespace {
 using test_support::PrivateHome;
 using test_support::process_events_for;
 using test_support::process_events_until;
+using test_support::PtyScopePeer;
 using test_support::register_control_module;
 using test_support::SimulatorProcess;
 
@@ -89,12 +95,13 @@ protected:
     std::unique_ptr<TfrmMain> form_;
 };
 
-TEST_F(LinkEndToEnd, KilledScopeIsSaidAndItsReturnIsPickedUpWithoutAClick) {
+TEST_F(LinkEndToEnd, KilledScopeIsSaidAndAnotherSimulatorOnItsNameIsNotTakenForIt) {
     form_->itConnect->trigger();
     ASSERT_TRUE(form_->pnlControls->isEnabled()) << "connect failed";
     ASSERT_TRUE(FramesMove());
     EXPECT_EQ(WordPixels(site().ControlWindow()), 0) << "words on a live screen";
 
+    const std::string first = sim_->first_line();
     sim_->stop(SIGKILL);  // as an adapter is pulled: no clean-up
     ASSERT_TRUE(process_events_until([&] { return form_->WaitingForPort(); }, kWait));
     EXPECT_FALSE(form_->pnlControls->isEnabled());
@@ -107,19 +114,58 @@ TEST_F(LinkEndToEnd, KilledScopeIsSaidAndItsReturnIsPickedUpWithoutAClick) {
     process_events_for(std::chrono::milliseconds(700));
     EXPECT_TRUE(form_->WaitingForPort());
 
+    // A new simulator on the same name, often on the very terminal the first one had, is
+    // another scope: the window keeps waiting and leaves it to its own clients.
     StartSimulator();
+    std::cout << "[ note ] before: " << first << "\n[ note ] after:  " << sim_->first_line()
+              << "\n";
+    process_events_for(std::chrono::milliseconds(1500));  // several tries' worth
+    EXPECT_TRUE(form_->WaitingForPort());
+    EXPECT_NE(site().LinkState(), LinkStateValue::Connected);
+    EXPECT_EQ(site().StatusText(), u"Waiting for COM7 to come back");
+    EXPECT_EQ(serialport::describe_open_failure(kPort), "") << "the newcomer's port is held";
+
+    // Connect by hand takes it.
     QElapsedTimer back;
     back.start();
-    ASSERT_TRUE(process_events_until([&] { return !form_->WaitingForPort(); }, kWait));
-    const std::uint32_t frames = site().SampleFrames();
-    ASSERT_TRUE(FramesMove(frames)) << "traces do not move again";
-    std::cout << "[ figure ] reconnected and frames moving " << back.elapsed()
-              << " ms after the simulator was started again\n";
-    EXPECT_TRUE(form_->pnlControls->isEnabled());
-    EXPECT_FALSE(form_->cboPort->isEnabled());
+    form_->itConnect->trigger();
+    ASSERT_TRUE(form_->pnlControls->isEnabled()) << "connect failed";
+    EXPECT_FALSE(form_->WaitingForPort());
+    ASSERT_TRUE(FramesMove()) << "traces do not move again";
+    std::cout << "[ figure ] frames moving " << back.elapsed() << " ms after Connect\n";
     EXPECT_EQ(site().LinkState(), LinkStateValue::Connected);
     EXPECT_EQ(site().StatusText(), u"");
     EXPECT_EQ(WordPixels(site().ControlWindow()), 0) << "words left after the return";
+}
+
+// Connected to the simulator's terminal named by hand: once it is killed, whatever program gets
+// that terminal next is not the scope, and the window never opens it by itself.
+TEST_F(LinkEndToEnd, ATerminalNamedByHandIsNotOpenedAgainForAnotherProgram) {
+    const std::string line = sim_->first_line();
+    const size_t at = line.find("/dev/");
+    const std::string terminal = line.substr(at, line.find_first_of(", ", at) - at);
+    form_->cboPort->SetText(QString::fromStdString(terminal));
+    form_->itConnect->trigger();
+    ASSERT_TRUE(form_->pnlControls->isEnabled()) << "connect failed";
+    ASSERT_TRUE(FramesMove());
+
+    sim_->stop(SIGKILL);
+    ASSERT_TRUE(process_events_until([&] { return !form_->pnlControls->isEnabled(); }, kWait));
+    // Another program takes the terminal: terminals are handed out lowest number first.
+    std::vector<std::unique_ptr<PtyScopePeer>> taken;
+    PtyScopePeer *other = nullptr;
+    while (other == nullptr && taken.size() < 16) {
+        taken.push_back(std::make_unique<PtyScopePeer>());
+        if (taken.back()->ok() && taken.back()->path() == terminal)
+            other = taken.back().get();
+    }
+    if (other == nullptr)
+        GTEST_SKIP() << terminal << " went to another program of this machine first";
+    process_events_for(std::chrono::milliseconds(1000));  // several tries' worth
+    EXPECT_FALSE(form_->WaitingForPort());
+    EXPECT_EQ(other->open_count(), 0) << "the window opened another program's terminal";
+    EXPECT_TRUE(other->drain().empty()) << "the window wrote to another program's terminal";
+    EXPECT_NE(site().LinkState(), LinkStateValue::Connected);
 }
 
 TEST_F(LinkEndToEnd, DisconnectDuringTheWaitStopsIt) {

@@ -80,30 +80,49 @@ TEST(PersistedState, VersionAndExtentOfTheScreenAtNinetySixDpi) {
     EXPECT_EQ(word(3), 0u);
 }
 
-TEST(SerialPorts, FixedNamesThenDevicesPresentByKind) {
-    QTemporaryDir dev;
-    ASSERT_TRUE(dev.isValid());
+QStringList Names(const std::vector<PortChoice> &choices) {
+    QStringList names;
+    for (const PortChoice &choice : choices)
+        names << choice.name;
+    return names;
+}
+
+TEST(SerialPorts, FixedNamesThenComLinksThenDevicesPresentByKind) {
+    QTemporaryDir dev, links, sys;
+    ASSERT_TRUE(dev.isValid() && links.isValid() && sys.isValid());
     ASSERT_TRUE(QDir(dev.path()).mkpath("serial/by-id"));
     for (const char *name : {"ttyUSB1", "ttyUSB0", "ttyACM0", "ttyS0", "tty0", "null",
                              "serial/by-id/usb-Serial_Adapter_A1-if00-port0"}) {
         QFile file(dev.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    // The user's own links: COM2 keeps its place among the fixed names, COM7 follows them.
+    ASSERT_TRUE(QFile::link(dev.filePath("ttyUSB0"), links.filePath("com2")));
+    ASSERT_TRUE(QFile::link(dev.filePath("ttyUSB1"), links.filePath("com7")));
+    const qdr615cli::PortRoots roots{links.path(), dev.path(), sys.path()};
+
+    const std::vector<PortChoice> choices = SerialPortChoices(roots);
     const QStringList expected = {"COM1",
                                   "COM2",
                                   "COM3",
                                   "COM4",
+                                  "COM7",
                                   dev.filePath("serial/by-id/usb-Serial_Adapter_A1-if00-port0"),
                                   dev.filePath("ttyUSB0"),
                                   dev.filePath("ttyUSB1"),
                                   dev.filePath("ttyACM0")};
-    EXPECT_EQ(SerialPortChoices(dev.path()), expected);
+    EXPECT_EQ(Names(choices), expected);
+    ASSERT_EQ(choices.size(), 9u);
+    EXPECT_EQ(choices[1].description, "link to " + dev.filePath("ttyUSB0"));
+    EXPECT_EQ(choices[4].description, "link to " + dev.filePath("ttyUSB1"));
+    EXPECT_EQ(choices[0].description, "");
 }
 
 TEST(SerialPorts, NoDevicesLeavesTheFixedNames) {
     QTemporaryDir dev;
     ASSERT_TRUE(dev.isValid());
-    EXPECT_EQ(SerialPortChoices(dev.path()), (QStringList{"COM1", "COM2", "COM3", "COM4"}));
+    const qdr615cli::PortRoots roots{QString(), dev.path(), dev.path()};
+    EXPECT_EQ(Names(SerialPortChoices(roots)), (QStringList{"COM1", "COM2", "COM3", "COM4"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "form_fixture.h"
 #include "testing/private_home.h"
+#include "testing/pty_scope_peer.h"
 #include "testing/qt_events.h"
 
 namespace qdr615app::test {
@@ -30,11 +31,17 @@ std::u16string LastStatusText(const FakeScopeControl &scope) {
     return u"(none)";
 }
 
+constexpr const char *kPort = "COM9";
+
 class LinkStates : public FormTest {
 protected:
     void SetUp() override {
         FormTest::SetUp();
         home_.emplace();
+        // The user's own name for a serial device: one that a reconnect can recognise
+        // (/dev/null stands in for the device; it is only looked at).
+        std::filesystem::create_directories(home_->ports_folder());
+        std::filesystem::create_symlink("/dev/null", home_->ports_folder() / "com9");
         previousDetailsHook_ = SetMessageBoxDetailsHook(
             [this](const QString &, const QString &, const QString &details) {
                 messageBoxDetails.push_back(details);
@@ -90,11 +97,10 @@ TEST_F(LinkStates, FailedConnectSaysWhyInTheBoxsSecondPart) {
 }
 
 TEST_F(LinkStates, LostLinkDisconnectsAndWaitsWithWordsButNoBox) {
-    ConnectThenLose("/dev/qdr615-test-port");
+    ConnectThenLose(kPort);
     const std::vector<Call> expected = {
         MethodCall(dispid::Disconnect),
-        PutCall(dispid::StatusText,
-                com::Variant::bstr(u"Waiting for /dev/qdr615-test-port to come back"))};
+        PutCall(dispid::StatusText, com::Variant::bstr(u"Waiting for COM9 to come back"))};
     EXPECT_EQ(scope->calls, expected);
     EXPECT_TRUE(messageBoxes.empty());
     // Disconnected state, with Disconnect left to end the wait.
@@ -106,7 +112,7 @@ TEST_F(LinkStates, LostLinkDisconnectsAndWaitsWithWordsButNoBox) {
 }
 
 TEST_F(LinkStates, TheSamePortComingBackIsConnectedWithoutAClick) {
-    ConnectThenLose("/dev/qdr615-test-port");
+    ConnectThenLose(kPort);
     // The port is still gone: the window tries, and keeps waiting.
     ASSERT_TRUE(process_events_until([&] { return CountCalls(*scope, dispid::Connect) >= 2; },
                                      std::chrono::milliseconds(3000)));
@@ -121,6 +127,27 @@ TEST_F(LinkStates, TheSamePortComingBackIsConnectedWithoutAClick) {
     EXPECT_TRUE(messageBoxes.empty());
 }
 
+// Whatever program gets a pseudo-terminal next would pass for the scope: one named by hand is
+// not waited for, and nothing is opened there again without a click.
+TEST_F(LinkStates, APseudoTerminalNamedByHandIsNotWaitedFor) {
+    test_support::PtyScopePeer pty;
+    ASSERT_TRUE(pty.ok());
+    form->cboPort->SetText(QString::fromStdString(pty.path()));
+    scope->connectResult = true;  // any attempt would connect
+    form->ConnectScope();
+    ASSERT_TRUE(form->pnlControls->isEnabled());
+    scope->calls.clear();
+    scope->Fire(dispid::LinkLost);
+    process_events_for(std::chrono::milliseconds(800));  // several intervals
+    EXPECT_FALSE(form->WaitingForPort());
+    EXPECT_EQ(CountCalls(*scope, dispid::Disconnect), 1);
+    EXPECT_EQ(CountCalls(*scope, dispid::Connect), 0) << "opened again without a click";
+    EXPECT_FALSE(form->pnlControls->isEnabled());
+    EXPECT_TRUE(form->itConnect->isEnabled());
+    EXPECT_FALSE(form->itDisconnect->isEnabled());
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
 TEST_F(LinkStates, DisconnectAnotherPortOrAConnectByHandEndTheWait) {
     const struct {
         const char *name;
@@ -132,7 +159,7 @@ TEST_F(LinkStates, DisconnectAnotherPortOrAConnectByHandEndTheWait) {
     };
     for (const auto &e : endings) {
         SCOPED_TRACE(e.name);
-        ConnectThenLose("/dev/qdr615-test-port");
+        ConnectThenLose(kPort);
         e.act(*form);
         ASSERT_TRUE(process_events_until([&] { return !form->WaitingForPort(); },
                                          std::chrono::milliseconds(2000)));

@@ -63,16 +63,23 @@ TEST(StartupFailure, TheMessageBoxNamesTheCauseAndTheRemedy) {
     }
 }
 
-TEST(StartupFailure, NoDisplayIsOneClearLine) {
+TEST(StartupFailure, NoDisplayOrAnUnreachableOneIsOneClearLine) {
     struct Case {
         const char *platform, *display, *wayland;
-        bool refused;
+        const char *words;  // null: the toolkit is left to open the display
     };
+    // No X server listens on display 4711 (its socket would be /tmp/.X11-unix/X4711).
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, true},      {nullptr, "", "", true},
-        {nullptr, ":0", nullptr, false},        {nullptr, nullptr, "wayland-0", false},
-        {"offscreen", nullptr, nullptr, false},
+        {nullptr, nullptr, nullptr, "no display"},
+        {nullptr, "", "", "no display"},
+        {nullptr, ":4711", nullptr, "the display named by DISPLAY (:4711) cannot be reached"},
+        {"xcb", ":4711", "wayland-0", "the display named by DISPLAY (:4711) cannot be reached"},
+        {nullptr, ":4711", "wayland-0", nullptr},
+        {nullptr, nullptr, "wayland-0", nullptr},
+        {"offscreen", nullptr, nullptr, nullptr},
+        {"offscreen", ":4711", nullptr, nullptr},
     };
+    ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4711"));
     const char *names[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
     std::optional<std::string> saved[3];
     for (int i = 0; i < 3; ++i) {
@@ -87,12 +94,15 @@ TEST(StartupFailure, NoDisplayIsOneClearLine) {
             else
                 ::unsetenv(names[i]);
         }
-        const char *line = MissingDisplayLine();
-        EXPECT_EQ(line != nullptr, c.refused) << (c.display ? c.display : "(unset)");
-        if (line) {
-            EXPECT_TRUE(std::string(line).find("no display") != std::string::npos) << line;
-            EXPECT_EQ(std::string(line).find('\n'), std::string::npos) << "one line";
+        const std::string line = DisplayProblemLine();
+        SCOPED_TRACE(std::string(c.platform ? c.platform : "-") + " " +
+                     (c.display ? c.display : "-") + " " + (c.wayland ? c.wayland : "-"));
+        if (!c.words) {
+            EXPECT_EQ(line, "");
+            continue;
         }
+        EXPECT_NE(line.find(c.words), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << "one line";
     }
     for (int i = 0; i < 3; ++i) {
         if (saved[i])

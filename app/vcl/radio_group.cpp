@@ -25,7 +25,6 @@ void TRadioGroup::SetItems(const QStringList &items) {
     }
     for (int i = 0; i < items.size(); ++i) {
         auto *radio = new QRadioButton(items[i], this);
-        radio->setFocusPolicy(Qt::NoFocus);
         buttons_.addButton(radio, i);
     }
     ArrangeItems();

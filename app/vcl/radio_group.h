@@ -20,6 +20,8 @@ public:
     int ItemIndex() const { return buttons_.checkedId(); }
     // An index with no item clears the selection.
     void SetItemIndex(long long index);
+    // The button of item `index`, null when there is none.
+    QAbstractButton *ItemButton(int index) const { return buttons_.button(index); }
     // Clicks item `index` as the user would.
     void ClickItem(int index);
 

@@ -1,6 +1,7 @@
 #include "vcl/scroll_bar.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProxyStyle>
 
@@ -32,11 +33,43 @@ QStyle *ScrollBarStyle() {
 }  // namespace
 
 TScrollBar::TScrollBar(Qt::Orientation kind, QWidget *parent) : QScrollBar(kind, parent) {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab or a click; arrows and Page Up/Down move it.
+    setFocusPolicy(Qt::StrongFocus);
     setSingleStep(1);
     setTracking(true);
     setStyle(ScrollBarStyle());  // report every position while dragging, not only on release
     connect(this, &QAbstractSlider::valueChanged, this, [this] { Fire(OnChange); });
+}
+
+void TScrollBar::keyPressEvent(QKeyEvent *event) {
+    // The toolkit inverts the arrow keys of a horizontal scroll bar (its controls are inverted
+    // for the wheel); a user expects Left to go left.
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            triggerAction(SliderSingleStepSub);
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            triggerAction(SliderSingleStepAdd);
+            break;
+        case Qt::Key_PageUp:
+            triggerAction(SliderPageStepSub);
+            break;
+        case Qt::Key_PageDown:
+            triggerAction(SliderPageStepAdd);
+            break;
+        case Qt::Key_Home:
+            triggerAction(SliderToMinimum);
+            break;
+        case Qt::Key_End:
+            triggerAction(SliderToMaximum);
+            break;
+        default:
+            QScrollBar::keyPressEvent(event);
+            return;
+    }
+    event->accept();
 }
 
 }  // namespace vcl

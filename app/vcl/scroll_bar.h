@@ -24,6 +24,11 @@ public:
     void SetSmallChange(int step) { setSingleStep(step); }
 
     TNotifyEvent OnChange;
+
+protected:
+    // Left and Up step towards Min, Right and Down towards Max, Page Up and Page Down by the
+    // large change, Home and End to the ends: in both orientations.
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 }  // namespace vcl

@@ -3,7 +3,8 @@
 namespace vcl {
 
 TSpeedButton::TSpeedButton(QWidget *parent) : QToolButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab only (a click leaves the focus where it is); Space clicks it.
+    setFocusPolicy(Qt::TabFocus);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     // Checkable so that every click goes through nextCheckState(); the checked flag mirrors down_.
     setCheckable(true);

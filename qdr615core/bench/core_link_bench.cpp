@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,21 +16,18 @@
 #include "protocol.h"
 #include "qdr615core.h"
 #include "serial_link.h"
+#include "testing/private_home.h"
+
+using namespace qdr615;  // the library's internals under test
 
 namespace {
 
-// A connected record on a fresh pseudo-terminal, with the trace kept in a
-// scratch folder.
+// A connected record on a fresh pseudo-terminal.
 struct bench_link {
     int master = -1, slave = -1;
     scope_device device{};
-    std::string scratch;
 
     explicit bench_link(msg_window *window) {
-        char pattern[] = "/tmp/qdr615core-bench-XXXXXX";
-        scratch = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        setenv("XDG_STATE_HOME", scratch.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
         openpty(&master, &slave, nullptr, nullptr, nullptr);
         termios tio;
         tcgetattr(master, &tio);
@@ -46,8 +41,6 @@ struct bench_link {
         qdr615_shutdown(&device);
         close(master);
         close(slave);
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
     }
     bool ok() const { return device.connected == 1; }
 };
@@ -141,4 +134,15 @@ BENCHMARK(BM_EchoFramesReceivedAndNotified)->Arg(1)->Arg(100)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Commands and echo frames append to the user's trace: the whole run keeps it in a home of its own.
+int main(int argc, char **argv) {
+    test_support::PrivateHome home;
+    if (!home.ok())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -15,6 +14,9 @@
 #include "protocol.h"
 #include "qdr615core.h"
 #include "rx_stream.h"
+#include "testing/private_home.h"
+
+using namespace qdr615;  // the library's internals under test
 
 namespace {
 
@@ -162,20 +164,16 @@ BENCHMARK(BM_RxAppend)->ArgNames({"extras", "stop"})->ArgsProduct({{1, 0}, {1, 0
 
 }  // namespace
 
-// Echo frames append to the debug trace: keep it in a folder of our own.
+// Echo frames append to the user's trace: the whole run keeps it in a home of its own.
 int main(int argc, char **argv) {
-    std::string home = (std::filesystem::temp_directory_path() / "rx-bench-XXXXXX").string();
-    if (mkdtemp(home.data()) == nullptr)
+    test_support::PrivateHome home;
+    if (!home.ok())
         return 1;
-    setenv("XDG_STATE_HOME", home.c_str(), 1);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
     return 0;
 }

@@ -13,7 +13,7 @@
 #include "../tests/message_only_window.h"
 #endif
 
-namespace rx_check {
+namespace qdr615::rx_check {
 
 inline constexpr uint32_t kPage = 4096;
 
@@ -34,7 +34,7 @@ inline const char *header_fault(const rx_buffer &s) {
         case RX_SAMPLES:
             if (f[1] != kSamplesCode)
                 return "samples state, other code";
-            if (s.expected_length != sample_frame_length(f[2])) {
+            if (s.expected_length != sample_frame_length(f[kSampleFlagsByte])) {
                 return "sample length disagrees with byte 2";
             }
             return nullptr;
@@ -75,41 +75,48 @@ inline int32_t probe(uint8_t byte, uint8_t bit) {
 inline const char *settings_mirror_fault(const scope_device &d, const uint8_t *f) {
     const channel_state &c1 = d.channel[0];
     const channel_state &c2 = d.channel[1];
-    if (c1.volt_div != f[3] || c2.volt_div != f[4])
+    if (c1.volt_div != f[kSettingsVoltDiv1] || c2.volt_div != f[kSettingsVoltDiv2])
         return "settings: volt_div";
-    if (c1.coupling != ((f[5] & 0x40) ? 2 : 1) || c1.ground != flag(f[5], 0x80)) {
+    const uint8_t in1 = f[kSettingsInput1];
+    if (c1.coupling != ((in1 & kInputDc) ? 2 : 1) || c1.ground != flag(in1, kInputGrounded))
         return "settings: channel 1 input";
-    }
-    if (c2.coupling != ((f[7] & 0x40) ? 2 : 1) || c2.ground != flag(f[7], 0x80)) {
+    const uint8_t in2 = f[kSettingsInput2];
+    if (c2.coupling != ((in2 & kInputDc) ? 2 : 1) || c2.ground != flag(in2, kInputGrounded))
         return "settings: channel 2 input";
-    }
-    if (d.timebase != f[9])
+    if (d.timebase != f[kSettingsTimebase])
         return "settings: timebase";
-    if (c1.probe != probe(f[10], 0x01) || c2.probe != probe(f[10], 0x02) ||
-        c1.enabled != flag(f[10], 0x04) || c2.enabled != flag(f[10], 0x08) ||
-        d.hold != flag(f[10], 0x80)) {
-        return "settings: flags byte 10";
+    const uint8_t ch = f[kSettingsChannels];
+    if (c1.probe != probe(ch, kProbe1x10) || c2.probe != probe(ch, kProbe2x10) ||
+        c1.enabled != flag(ch, kChannel1On) || c2.enabled != flag(ch, kChannel2On) ||
+        d.hold != flag(ch, kHoldOn)) {
+        return "settings: channel flags";
     }
-    if (c1.y_pos != f[12] || c2.y_pos != f[14])
+    if (c1.y_pos != f[kSettingsYPos1] || c2.y_pos != f[kSettingsYPos2])
         return "settings: y_pos";
-    if (d.trigger_level != f[16] || d.trigger_lower_limit != f[17] ||
-        d.trigger_upper_limit != f[18] || d.trigger_mode != f[19]) {
+    if (d.trigger_level != f[kSettingsTriggerLevel] ||
+        d.trigger_lower_limit != f[kSettingsTriggerLower] ||
+        d.trigger_upper_limit != f[kSettingsTriggerUpper] ||
+        d.trigger_mode != f[kSettingsTriggerMode]) {
         return "settings: trigger bytes";
     }
-    if (d.trigger_edge != ((f[21] & 0x08) ? 2 : 1) || d.trigger_bit4 != flag(f[21], 0x10) ||
-        d.trigger_channel != ((f[21] & 0x80) ? 2 : 1)) {
+    const uint8_t trig = f[kSettingsTrigger];
+    if (d.trigger_edge != ((trig & kTriggerFalling) ? 2 : 1) ||
+        d.trigger_bit4 != flag(trig, kTriggerBit4) ||
+        d.trigger_channel != ((trig & kTriggerOnCh2) ? 2 : 1)) {
         return "settings: trigger flags";
     }
     return nullptr;
 }
 
 inline const char *samples_mirror_fault(const scope_device &d, const uint8_t *f) {
-    const uint8_t flags = f[2];
-    if (d.channel[0].probe != probe(flags, 0x01) || d.channel[1].probe != probe(flags, 0x02) ||
-        d.channel[0].enabled != flag(flags, 0x04) || d.channel[1].enabled != flag(flags, 0x08)) {
+    const uint8_t flags = f[kSampleFlagsByte];
+    if (d.channel[0].probe != probe(flags, kProbe1x10) ||
+        d.channel[1].probe != probe(flags, kProbe2x10) ||
+        d.channel[0].enabled != flag(flags, kChannel1On) ||
+        d.channel[1].enabled != flag(flags, kChannel2On)) {
         return "samples: channel flags";
     }
-    const bool on[2] = {(flags & 0x04) != 0, (flags & 0x08) != 0};
+    const bool on[2] = {(flags & kChannel1On) != 0, (flags & kChannel2On) != 0};
     const uint32_t stride = 3u * (static_cast<uint32_t>(on[0]) + static_cast<uint32_t>(on[1]));
     for (int ch = 0; ch < 2; ++ch) {
         const channel_state &c = d.channel[ch];
@@ -290,4 +297,4 @@ inline RunResult run_chunk_sequence(const uint8_t *input, size_t size) {
     return {fault, record.notifications()};
 }
 
-}  // namespace rx_check
+}  // namespace qdr615::rx_check

@@ -5,6 +5,8 @@
 
 #include "rx_fuzz_check.h"
 
+using namespace qdr615;  // the library's internals under test
+
 // Echo frames append to the debug trace. The trace is not what is fuzzed: its
 // state folder below /dev/null can never be made, so it has no file and drops
 // the line, and a long run neither slows down on file appends nor writes anywhere.

@@ -74,9 +74,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include "msg_window.h"
 #endif
 
@@ -86,8 +84,11 @@ extern "C" {
 
 /* The window told about new data, and the first message number of its own. */
 #ifdef _WIN32
-typedef HWND qdr615_window;
-#define QDR615_WM_FIRST WM_USER
+/* The system's window handle (HWND) and WM_USER, declared here so that a
+ * caller is not handed the whole system header. */
+struct HWND__;
+typedef struct HWND__ *qdr615_window;
+#define QDR615_WM_FIRST 0x0400u
 #else
 /* The stand-in for a window handle: sending is calling its send. */
 typedef struct msg_window *qdr615_window;

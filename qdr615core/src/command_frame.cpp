@@ -4,6 +4,8 @@
 #include "protocol.h"
 #include "serial_link.h"
 
+namespace qdr615 {
+
 uint32_t frame_checksum(const uint8_t *bytes, uint32_t count) {
     uint32_t sum = 0;
     for (uint32_t i = 0; i < count; ++i)
@@ -25,6 +27,8 @@ bool send_command(qdr615_handle port, uint8_t code, uint8_t param1, uint8_t para
     return true;
 }
 
+}  // namespace qdr615
+
 int32_t qdr615_checksum(const uint8_t *bytes, uint32_t count) {
-    return static_cast<int32_t>(frame_checksum(bytes, count));
+    return static_cast<int32_t>(qdr615::frame_checksum(bytes, count));
 }

@@ -7,6 +7,8 @@
 #include "protocol.h"
 #include "qdr615core.h"
 
+namespace qdr615 {
+
 using command_frame = std::array<uint8_t, kCommandFrameLength>;
 
 // (S XOR 0xFF) + 1 over the bytes' unsigned 32-bit sum S; not reduced to 8
@@ -18,3 +20,5 @@ command_frame build_command_frame(uint8_t code, uint8_t param1, uint8_t param2);
 // Writes the frame for code to the port; on success traces "SENT - <name>".
 // True if the frame was written.
 bool send_command(qdr615_handle port, uint8_t code, uint8_t param1 = 0, uint8_t param2 = 0);
+
+}  // namespace qdr615

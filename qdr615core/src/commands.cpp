@@ -4,6 +4,9 @@
 #include "command_frame.h"
 #include "protocol.h"
 
+// The exports are C functions outside the library's namespace.
+using namespace qdr615;
+
 namespace {
 
 uint8_t low_byte(int32_t value) {

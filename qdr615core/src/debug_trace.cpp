@@ -6,6 +6,8 @@
 
 #include "os.h"
 
+namespace qdr615 {
+
 namespace {
 
 // The format with name in place of its %s; the length, cut to the buffer.
@@ -32,3 +34,5 @@ void debug_trace_limited(const char *format, const char *name, uint64_t limit_by
     const size_t length = format_line(line, format, name);
     os::trace_append(line, length, limit_bytes);
 }
+
+}  // namespace qdr615

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qdr615 {
+
 // Line formats of the trace.
 inline constexpr const char kTraceSent[] = "SENT - %s\n";
 inline constexpr const char kTraceReceived[] = "RECEIVED - %s\n";
@@ -19,3 +21,5 @@ void debug_trace(const char *format, const char *name);
 
 // debug_trace with another size limit.
 void debug_trace_limited(const char *format, const char *name, uint64_t limit_bytes);
+
+}  // namespace qdr615

@@ -6,6 +6,8 @@
 #include "debug_trace.h"
 #include "protocol.h"
 
+namespace qdr615 {
+
 namespace {
 
 // Mirrored fields may be read by other threads at any time (relaxed loads),
@@ -23,10 +25,10 @@ void store_probe(int32_t &field, uint8_t byte, uint8_t bit) {
     store<int32_t>(field, (byte & bit) ? 10 : 1);
 }
 
-// Input flags of a settings frame: bit 6 = DC, bit 7 = grounded.
+// Input flags of a settings frame.
 void store_input_flags(channel_state &channel, uint8_t flags) {
-    store<int32_t>(channel.coupling, (flags & 0x40) ? 2 : 1);
-    store_flag(channel.ground, flags, 0x80);
+    store<int32_t>(channel.coupling, (flags & kInputDc) ? 2 : 1);
+    store_flag(channel.ground, flags, kInputGrounded);
 }
 
 // Channel flags shared by settings byte 10 and sample byte 2.
@@ -59,27 +61,28 @@ void decode_settings(scope_device *device) {
     channel_state &ch1 = device->channel[0];
     channel_state &ch2 = device->channel[1];
 
-    store(ch1.volt_div, f[3]);
-    store(ch2.volt_div, f[4]);
-    store_input_flags(ch1, f[5]);
-    store_input_flags(ch2, f[7]);
-    store<int32_t>(device->timebase, f[9]);
-    store_channel_flags(device, f[10]);
-    store_flag(device->hold, f[10], 0x80);
-    store(ch1.y_pos, f[12]);
-    store(ch2.y_pos, f[14]);
-    store(device->trigger_level, f[16]);
-    store(device->trigger_lower_limit, f[17]);
-    store(device->trigger_upper_limit, f[18]);
-    store<int32_t>(device->trigger_mode, f[19]);
-    store<int32_t>(device->trigger_edge, (f[21] & 0x08) ? 2 : 1);
-    store_flag(device->trigger_bit4, f[21], 0x10);
-    store<int32_t>(device->trigger_channel, (f[21] & 0x80) ? 2 : 1);
+    store(ch1.volt_div, f[kSettingsVoltDiv1]);
+    store(ch2.volt_div, f[kSettingsVoltDiv2]);
+    store_input_flags(ch1, f[kSettingsInput1]);
+    store_input_flags(ch2, f[kSettingsInput2]);
+    store<int32_t>(device->timebase, f[kSettingsTimebase]);
+    store_channel_flags(device, f[kSettingsChannels]);
+    store_flag(device->hold, f[kSettingsChannels], kHoldOn);
+    store(ch1.y_pos, f[kSettingsYPos1]);
+    store(ch2.y_pos, f[kSettingsYPos2]);
+    store(device->trigger_level, f[kSettingsTriggerLevel]);
+    store(device->trigger_lower_limit, f[kSettingsTriggerLower]);
+    store(device->trigger_upper_limit, f[kSettingsTriggerUpper]);
+    store<int32_t>(device->trigger_mode, f[kSettingsTriggerMode]);
+    const uint8_t trigger = f[kSettingsTrigger];
+    store<int32_t>(device->trigger_edge, (trigger & kTriggerFalling) ? 2 : 1);
+    store_flag(device->trigger_bit4, trigger, kTriggerBit4);
+    store<int32_t>(device->trigger_channel, (trigger & kTriggerOnCh2) ? 2 : 1);
 }
 
 void decode_samples(scope_device *device) {
     const uint8_t *f = device->stream.data;
-    const uint8_t flags = f[2];
+    const uint8_t flags = f[kSampleFlagsByte];
     store_channel_flags(device, flags);
 
     const bool on1 = (flags & kChannel1On) != 0;
@@ -217,3 +220,5 @@ void decode_echo(scope_device *device) {
     }
     debug_trace(kTraceReceived, command_name(code));
 }
+
+}  // namespace qdr615

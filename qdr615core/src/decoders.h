@@ -6,6 +6,8 @@
 
 #include "qdr615core.h"
 
+namespace qdr615 {
+
 // Settings frame (code 0x2F, 29 bytes): nearly all settings; not autorange.
 void decode_settings(scope_device *device);
 
@@ -16,3 +18,5 @@ void decode_samples(scope_device *device);
 // Echo frame (codes 0..40): the one setting the confirmed command names, then
 // the "RECEIVED - %s\n" trace line.
 void decode_echo(scope_device *device);
+
+}  // namespace qdr615

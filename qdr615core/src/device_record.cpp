@@ -8,16 +8,16 @@
 
 int32_t qdr615_init(scope_device *device) {
     std::memset(device, 0, sizeof *device);
-    const qdr615_handle stop = stop_event_create();
+    const qdr615_handle stop = qdr615::stop_event_create();
     if (stop == QDR615_INVALID_HANDLE)
         return 0;
     device->stop_event = stop;
 
     rx_buffer &stream = device->stream;
     uint32_t size = 0;
-    stream.data = static_cast<uint8_t *>(os::page_alloc(&size));
+    stream.data = static_cast<uint8_t *>(qdr615::os::page_alloc(&size));
     stream.capacity = size;
-    rx_reset(device);
+    qdr615::rx_reset(device);
     return stream.data != nullptr ? 1 : 0;
 }
 
@@ -26,9 +26,9 @@ int32_t qdr615_shutdown(scope_device *device) {
     if (stream.capacity != 0) {
         // A record whose init got no page has a capacity but no memory.
         if (stream.data != nullptr)
-            os::page_free(stream.data, stream.capacity);
+            qdr615::os::page_free(stream.data, stream.capacity);
         stream.capacity = 0;
         stream.data = nullptr;
     }
-    return stop_event_close(device->stop_event) ? 1 : 0;
+    return qdr615::stop_event_close(device->stop_event) ? 1 : 0;
 }

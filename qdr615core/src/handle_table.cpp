@@ -3,6 +3,8 @@
 #include <array>
 #include <mutex>
 
+namespace qdr615 {
+
 namespace {
 
 // Low bits: slot index + 1 (never 0); high bits: the slot's generation.
@@ -98,3 +100,5 @@ os::native handle_duplicate_port(qdr615_handle handle) {
         return os::kNone;
     return os::port_duplicate(s->object);
 }
+
+}  // namespace qdr615

@@ -11,6 +11,8 @@
 #include "os.h"
 #include "qdr615core.h"
 
+namespace qdr615 {
+
 enum class handle_kind : uint8_t { none, port, event, thread };
 
 // Registers object (a port, or the address of an event or thread holder) under a
@@ -29,3 +31,5 @@ bool handle_remove(qdr615_handle handle, handle_kind kind, intptr_t *object);
 // even if the handle is removed and its port closed while the caller still
 // uses it.
 os::native handle_duplicate_port(qdr615_handle handle);
+
+}  // namespace qdr615

@@ -2,6 +2,8 @@
 
 #include "os.h"
 
+namespace qdr615 {
+
 void send_notification(scope_device *device, uint32_t message) {
     const uintptr_t wparam = reinterpret_cast<uintptr_t>(device);
 #ifdef _WIN32
@@ -14,3 +16,5 @@ void send_notification(scope_device *device, uint32_t message) {
         window->send(window, message, wparam, 0);
 #endif
 }
+
+}  // namespace qdr615

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <thread>
 
-namespace os {
+namespace qdr615::os {
 
 // A port or event as the system names it: a descriptor on POSIX, a HANDLE on
 // Windows. The handle table keeps these in its object slots.
@@ -41,14 +41,21 @@ inline constexpr int kPortWriteTimeoutMs = 300;
 enum class write_result { written, timed_out, failed };
 
 // Writes all bytes, waiting at most timeout_ms in all for the port to take
-// them.
-write_result port_write(native port, const uint8_t *bytes, size_t count, int timeout_ms);
+// them. *written tells how many the port took, also when it did not take all.
+write_result port_write(native port, const uint8_t *bytes, size_t count, int timeout_ms,
+                        size_t *written);
 
 // A manual-reset event that can wake a reader blocked on its port.
 native event_create();
 bool event_signal(native event);
 bool event_reset(native event);
 bool event_close(native event);
+
+// Longest idle wait of the reader before it looks again, in milliseconds.
+inline constexpr int kReaderIdleWaitMs = 1000;
+
+// Gap on the line after which a chunk is complete, in milliseconds.
+inline constexpr int kReaderGapMs = 1;
 
 // The reader thread's view of one port and its stop event.
 struct port_reader;
@@ -89,4 +96,4 @@ void thread_join(std::thread &thread);
 void window_send(void *window, uint32_t message, uintptr_t wparam);
 #endif
 
-}  // namespace os
+}  // namespace qdr615::os

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,11 +22,10 @@
 #include <new>
 
 #include "os.h"
-#include "reader_thread.h"
 #include "serialport/port_name.h"
 #include "xdg/base_dirs.h"
 
-namespace os {
+namespace qdr615::os {
 
 namespace {
 
@@ -156,11 +157,13 @@ bool port_set_baud(native port, int32_t baud) {
     return tcsetattr(fd_of(port), TCSANOW, &tio) == 0;
 }
 
-write_result port_write(native port, const uint8_t *bytes, size_t count, int timeout_ms) {
+write_result port_write(native port, const uint8_t *bytes, size_t count, int timeout_ms,
+                        size_t *written) {
     using clock = std::chrono::steady_clock;
     const int fd = fd_of(port);
     const clock::time_point deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
-    size_t done = 0;
+    size_t &done = *written;
+    done = 0;
     while (done < count) {
         const ssize_t n = write(fd, bytes + done, count - done);
         if (n > 0) {
@@ -358,7 +361,9 @@ int regular_only(int fd, struct stat *st) {
 }
 
 // Past the limit the file becomes the previous one and a new file starts.
-// Only one thread moves files, and only the file it measured.
+// Only one thread moves files, and only the file it measured. When it cannot
+// be moved (a folder named like the previous file, say), it starts again
+// empty: the trace never grows past its limit.
 int start_new_file(int fd, const char *file, const struct stat &measured, struct stat *st) {
     static std::mutex moving;
     {
@@ -368,15 +373,21 @@ int start_new_file(int fd, const char *file, const struct stat &measured, struct
             now.st_ino == measured.st_ino) {
             char previous[PATH_MAX];
             const int n = std::snprintf(previous, sizeof previous, "%s.1", file);
-            if (n > 0 && static_cast<size_t>(n) < sizeof previous)
-                rename(file, previous);
+            if (n <= 0 || static_cast<size_t>(n) >= sizeof previous ||
+                rename(file, previous) != 0) {
+                if (ftruncate(fd, 0) != 0) {
+                    close(fd);
+                    return -1;
+                }
+                return regular_only(fd, st);
+            }
         }
     }
     close(fd);
     return regular_only(open(file, kTraceFlags, 0600), st);
 }
 
-int open_trace(char (&folder)[PATH_MAX], uint64_t limit) {
+int open_trace(char (&folder)[PATH_MAX], uint64_t limit, struct stat &st) {
     char file[PATH_MAX];
     const int n = std::snprintf(file, sizeof file, "%s/qdr615dbg.log", folder);
     if (n < 0 || static_cast<size_t>(n) >= sizeof file)
@@ -386,10 +397,13 @@ int open_trace(char (&folder)[PATH_MAX], uint64_t limit) {
         make_folders(folder);
         fd = open(file, kTraceFlags, 0600);
     }
-    struct stat st;
     fd = regular_only(fd, &st);
     if (fd >= 0 && static_cast<uint64_t>(st.st_size) >= limit)
         fd = start_new_file(fd, file, st, &st);
+    if (fd >= 0 && static_cast<uint64_t>(st.st_size) >= limit) {
+        close(fd);  // still full: no line rather than a file past the limit
+        return -1;
+    }
     return fd;
 }
 
@@ -399,12 +413,33 @@ void trace_append(const char *line, size_t length, uint64_t limit_bytes) {
     char folder[PATH_MAX];
     if (!trace_folder(folder))
         return;
-    const int fd = open_trace(folder, limit_bytes);
+    struct stat st;
+    const int fd = open_trace(folder, limit_bytes, st);
     if (fd < 0)
         return;
+    // A file-size limit of the process: the line is left out rather than cut,
+    // and the signal the limit raises (which would end the host) is held and
+    // taken back should another writer have made the file grow meanwhile.
+    rlimit size_limit{};
+    if (getrlimit(RLIMIT_FSIZE, &size_limit) == 0 && size_limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<uint64_t>(st.st_size) + length > size_limit.rlim_cur) {
+        close(fd);
+        return;
+    }
+    sigset_t held, before;
+    sigemptyset(&held);
+    sigaddset(&held, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
     // One write per line: O_APPEND keeps lines of two threads whole.
     [[maybe_unused]] const ssize_t written = write(fd, line, length);
     close(fd);
+    sigset_t pending;
+    if (!sigismember(&before, SIGXFSZ) && sigpending(&pending) == 0 &&
+        sigismember(&pending, SIGXFSZ)) {
+        const timespec now{};
+        sigtimedwait(&held, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 // --- Threads -----------------------------------------------------------------
@@ -414,4 +449,4 @@ void thread_join(std::thread &thread) {
         thread.join();
 }
 
-}  // namespace os
+}  // namespace qdr615::os

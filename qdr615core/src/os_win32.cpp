@@ -10,9 +10,8 @@
 
 #include "os.h"
 #include "protocol.h"
-#include "reader_thread.h"
 
-namespace os {
+namespace qdr615::os {
 
 // kNone must be the system's own invalid handle, so that a failed open
 // leaves INVALID_HANDLE_VALUE behind as the platform would.
@@ -148,7 +147,9 @@ bool port_set_baud(native port, int32_t baud) {
     return SetCommState(handle_of(port), &dcb) != 0;
 }
 
-write_result port_write(native port, const uint8_t *bytes, size_t count, int timeout_ms) {
+write_result port_write(native port, const uint8_t *bytes, size_t count, int timeout_ms,
+                        size_t *written_out) {
+    *written_out = 0;
     const HANDLE file = handle_of(port);
     if (count > MAXDWORD)
         return write_result::failed;
@@ -160,11 +161,12 @@ write_result port_write(native port, const uint8_t *bytes, size_t count, int tim
     overlapped.hEvent = done;
 
     write_result result = write_result::failed;
+    DWORD written = 0;
     if (WriteFile(file, bytes, static_cast<DWORD>(count), nullptr, &overlapped)) {
         result = write_result::written;
+        written = static_cast<DWORD>(count);
     } else if (GetLastError() == ERROR_IO_PENDING) {
         const DWORD waited = WaitForSingleObject(done, timeout_ms < 0 ? 0 : timeout_ms);
-        DWORD written = 0;
         if (waited == WAIT_OBJECT_0) {
             if (GetOverlappedResult(file, &overlapped, &written, FALSE))
                 result = write_result::written;
@@ -179,6 +181,8 @@ write_result port_write(native port, const uint8_t *bytes, size_t count, int tim
         }
     }
     CloseHandle(done);
+    // A cancelled write still tells how much of it went out.
+    *written_out = result == write_result::written ? count : written;
     return result;
 }
 
@@ -482,4 +486,4 @@ void window_send(void *window, uint32_t message, uintptr_t wparam) {
     SendMessageA(static_cast<HWND>(window), message, static_cast<WPARAM>(wparam), 0);
 }
 
-}  // namespace os
+}  // namespace qdr615::os

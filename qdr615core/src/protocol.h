@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace qdr615 {
+
 // Every frame, sent or received, starts with this byte; a command frame ends
 // with kFrameEnd.
 inline constexpr uint8_t kFrameStart = 0x0F;
@@ -111,6 +113,37 @@ inline constexpr uint8_t kProbe2x10 = 0x02;
 inline constexpr uint8_t kChannel1On = 0x04;
 inline constexpr uint8_t kChannel2On = 0x08;
 
+// Where a sample frame keeps its channel flags.
+inline constexpr uint32_t kSampleFlagsByte = 2;
+
+// Where a settings frame keeps each setting.
+inline constexpr uint32_t kSettingsVoltDiv1 = 3;
+inline constexpr uint32_t kSettingsVoltDiv2 = 4;
+inline constexpr uint32_t kSettingsInput1 = 5;  // input flags, below
+inline constexpr uint32_t kSettingsInput2 = 7;
+inline constexpr uint32_t kSettingsTimebase = 9;
+inline constexpr uint32_t kSettingsChannels = 10;  // channel flags, above, and kHoldOn
+inline constexpr uint32_t kSettingsYPos1 = 12;
+inline constexpr uint32_t kSettingsYPos2 = 14;
+inline constexpr uint32_t kSettingsTriggerLevel = 16;
+inline constexpr uint32_t kSettingsTriggerLower = 17;
+inline constexpr uint32_t kSettingsTriggerUpper = 18;
+inline constexpr uint32_t kSettingsTriggerMode = 19;
+inline constexpr uint32_t kSettingsTrigger = 21;  // trigger flags, below
+static_assert(kSettingsTrigger < kSettingsLength);
+
+// A channel's input flags (settings bytes 5 and 7): DC coupling, grounded.
+inline constexpr uint8_t kInputDc = 0x40;
+inline constexpr uint8_t kInputGrounded = 0x80;
+
+// Hold, beside the channel flags of settings byte 10.
+inline constexpr uint8_t kHoldOn = 0x80;
+
+// Trigger flags (settings byte 21): falling edge, the bit kept as trigger_bit4, channel 2.
+inline constexpr uint8_t kTriggerFalling = 0x08;
+inline constexpr uint8_t kTriggerBit4 = 0x10;
+inline constexpr uint8_t kTriggerOnCh2 = 0x80;
+
 // Total length of a sample frame announced by its channel flags: 7, 775 or 1543.
 constexpr uint32_t sample_frame_length(uint8_t flags) {
     const uint32_t channels = ((flags & kChannel1On) ? 1u : 0u) + ((flags & kChannel2On) ? 1u : 0u);
@@ -126,3 +159,5 @@ inline constexpr uint32_t kOverflowReserve = 512;
 // The guard looks at the bytes held, not at the chunk: that is enough only
 // while every chunk fits the room it keeps.
 static_assert(kReaderChunk <= kOverflowReserve);
+
+}  // namespace qdr615

@@ -9,6 +9,8 @@
 #include "rx_stream.h"
 #include "stop_event.h"
 
+namespace qdr615 {
+
 namespace {
 
 // The record whose reader runs on this thread, if any.
@@ -53,3 +55,5 @@ void reader_thread_main(scope_device *device) {
         return;
     }
 }
+
+}  // namespace qdr615

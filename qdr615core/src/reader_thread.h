@@ -3,11 +3,7 @@
 
 #include "qdr615core.h"
 
-// Longest idle wait before the reader looks again, in milliseconds.
-inline constexpr int kReaderIdleWaitMs = 1000;
-
-// Gap after which a chunk is complete, in milliseconds.
-inline constexpr int kReaderGapMs = 1;
+namespace qdr615 {
 
 // Body of the reader thread. Waits on the port and the stop event; hands each
 // chunk once, in order, to rx_append. Ends on the stop event, or when the link
@@ -18,3 +14,5 @@ void reader_thread_main(scope_device *device);
 // True on the reader thread of that record (disconnect cannot wait for the
 // thread it runs on).
 bool on_reader_thread_of(const scope_device *device);
+
+}  // namespace qdr615

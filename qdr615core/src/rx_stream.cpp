@@ -8,6 +8,8 @@
 #include "protocol.h"
 #include "stop_event.h"
 
+namespace qdr615 {
+
 namespace {
 
 // There is no message box in the library: the warning goes to standard error
@@ -79,7 +81,7 @@ bool rx_classify(scope_device *device) {
     const uint8_t code = header[1];
     if (code == kSamplesCode) {
         s.parse_state = RX_SAMPLES;
-        s.expected_length = sample_frame_length(header[2]);
+        s.expected_length = sample_frame_length(header[kSampleFlagsByte]);
         return true;
     }
     if (code == kSettingsCode) {
@@ -135,3 +137,5 @@ void rx_dispatch(scope_device *device) {
     // Synchronous: returns once the window has handled it; the result means nothing.
     send_notification(device, message);
 }
+
+}  // namespace qdr615

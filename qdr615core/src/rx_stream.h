@@ -9,6 +9,8 @@
 
 #include "qdr615core.h"
 
+namespace qdr615 {
+
 // Appends one chunk (at most kReaderChunk bytes) to the record's stream buffer and
 // handles every whole frame it completes. A record without a buffer drops the
 // chunk; a buffer too full for another chunk drops it with a warning on
@@ -39,3 +41,5 @@ void rx_consume(scope_device *device, uint32_t count);
 // Decodes the whole frame at the start of the buffer by parse_state and sends
 // the matching notification to notify_window.
 void rx_dispatch(scope_device *device);
+
+}  // namespace qdr615

@@ -1,12 +1,13 @@
 // qdr615_connect, qdr615_disconnect, qdr615_set_baud_rate and write_port.
 #include "serial_link.h"
 
-#include <algorithm>
-#include <array>
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "handle_table.h"
 #include "reader_thread.h"
@@ -14,37 +15,29 @@
 #include "rx_stream.h"
 #include "stop_event.h"
 
+namespace qdr615 {
 namespace {
 
-// Ports whose last write gave up on a peer that took nothing: their next
-// write does not wait again, so a stalled peer holds the caller once rather
-// than once per command. A write that goes through clears the mark.
-class stalled_ports {
-public:
-    bool contains(qdr615_handle port) {
-        std::lock_guard guard(lock_);
-        return std::find(ports_.begin(), ports_.end(), port) != ports_.end();
-    }
-    void mark(qdr615_handle port, bool stalled) {
-        std::lock_guard guard(lock_);
-        const auto at = std::find(ports_.begin(), ports_.end(), port);
-        if (!stalled && at != ports_.end())
-            *at = kEmpty;
-        if (stalled && at == ports_.end()) {
-            const auto free = std::find(ports_.begin(), ports_.end(), kEmpty);
-            if (free != ports_.end())  // full: such ports just wait each time
-                *free = port;
-        }
-    }
-
-private:
-    static constexpr qdr615_handle kEmpty = 0;  // never a handle
-    std::mutex lock_;
-    std::array<qdr615_handle, 16> ports_{};
+// What the line owes each port's peer. A write that gave up part way left the
+// peer the start of a frame: the rest goes out before any later frame, so the
+// peer sees whole frames only. A port whose last write gave up on a peer that
+// took nothing is stalled: its next write does not wait again, so a stalled
+// peer holds the caller once rather than once per command. Only ports with
+// something owed or stalled have an entry.
+struct line_state {
+    std::vector<uint8_t> rest;
+    bool stalled = false;
 };
 
-stalled_ports &stalled() {
-    static stalled_ports ports;
+class port_lines {
+public:
+    // One write at a time, so that no frame slips in before a rest.
+    std::mutex writing;
+    std::map<qdr615_handle, line_state> lines;  // guarded by writing
+};
+
+port_lines &lines() {
+    static port_lines ports;
     return ports;
 }
 
@@ -64,7 +57,10 @@ qdr615_handle open_port(const char *port_name) {
 }
 
 bool close_port(qdr615_handle port) {
-    stalled().mark(port, false);
+    {
+        std::lock_guard guard(lines().writing);
+        lines().lines.erase(port);
+    }
     intptr_t native = os::kNone;
     if (!handle_remove(port, handle_kind::port, &native))
         return false;
@@ -98,6 +94,40 @@ void join_reader(qdr615_handle handle) {
 }
 
 }  // namespace
+
+int32_t write_port(qdr615_handle port, const uint8_t *bytes, size_t count) {
+    const os::native duplicate = handle_duplicate_port(port);
+    if (duplicate == os::kNone)
+        return 0;
+    port_lines &ports = lines();
+    std::lock_guard guard(ports.writing);
+    line_state &line = ports.lines[port];
+    std::vector<uint8_t> out = line.rest;
+    out.insert(out.end(), bytes, bytes + count);
+    size_t taken = 0;
+    const os::write_result result = os::port_write(
+        duplicate, out.data(), out.size(), line.stalled ? 0 : os::kPortWriteTimeoutMs, &taken);
+    os::port_release_duplicate(duplicate);
+    line.stalled = result == os::write_result::timed_out;
+    if (taken < line.rest.size()) {
+        // Still owing the earlier frame; nothing of this one went out.
+        line.rest.erase(line.rest.begin(), line.rest.begin() + static_cast<ptrdiff_t>(taken));
+    } else {
+        taken -= line.rest.size();
+        line.rest.clear();
+        if (taken > 0 && taken < count)
+            line.rest.assign(bytes + taken, bytes + count);
+    }
+    intptr_t live = 0;
+    if ((!line.stalled && line.rest.empty()) || !handle_lookup(port, handle_kind::port, &live))
+        ports.lines.erase(port);  // nothing owed, or closed meanwhile
+    return result == os::write_result::written ? 1 : 0;
+}
+
+}  // namespace qdr615
+
+// The exports are C functions outside the library's namespace.
+using namespace qdr615;
 
 int32_t qdr615_connect(scope_device *device, const char *port_name, qdr615_window window) {
     if (device->connected != 0)
@@ -150,16 +180,4 @@ int32_t qdr615_set_baud_rate(scope_device *device, int32_t baud) {
     const bool applied = os::port_set_baud(duplicate, baud);
     os::port_release_duplicate(duplicate);
     return applied ? 1 : 0;
-}
-
-int32_t write_port(qdr615_handle port, const uint8_t *bytes, size_t count) {
-    const os::native duplicate = handle_duplicate_port(port);
-    if (duplicate == os::kNone)
-        return 0;
-    const bool was_stalled = stalled().contains(port);
-    const os::write_result result =
-        os::port_write(duplicate, bytes, count, was_stalled ? 0 : os::kPortWriteTimeoutMs);
-    stalled().mark(port, result == os::write_result::timed_out);
-    os::port_release_duplicate(duplicate);
-    return result == os::write_result::written ? 1 : 0;
 }

@@ -6,6 +6,8 @@
 
 #include "handle_table.h"
 
+namespace qdr615 {
+
 namespace {
 
 // The system's event wakes the reader's wait; the flag answers the parser's
@@ -77,3 +79,5 @@ bool stop_requested(const scope_device *device) {
     const stop_event_object *object = lookup(device->stop_event);
     return object != nullptr && object->signalled.load(std::memory_order_acquire);
 }
+
+}  // namespace qdr615

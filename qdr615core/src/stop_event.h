@@ -6,6 +6,8 @@
 #include "os.h"
 #include "qdr615core.h"
 
+namespace qdr615 {
+
 // A new stop event, not signalled; QDR615_INVALID_HANDLE on failure.
 qdr615_handle stop_event_create();
 
@@ -27,3 +29,5 @@ os::native stop_event_native(qdr615_handle event);
 // event. The parser checks it before each frame so that no frame is decoded
 // or notified after the stop.
 bool stop_requested(const scope_device *device);
+
+}  // namespace qdr615

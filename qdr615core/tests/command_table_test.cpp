@@ -8,6 +8,8 @@
 #include "protocol.h"
 #include "qdr615core.h"
 
+using namespace qdr615;  // the library's internals under test
+
 namespace {
 
 TEST(Checksum, IsTheNegatedByteSumBeforeReduction) {

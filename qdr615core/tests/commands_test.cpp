@@ -17,6 +17,8 @@
 #include "testing/pty_scope_peer.h"
 #include "testing/scope_frames.h"
 
+using namespace qdr615;  // the library's internals under test
+
 namespace {
 
 using bytes = test_support::Bytes;

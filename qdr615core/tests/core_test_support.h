@@ -12,7 +12,7 @@
 #include "testing/private_home.h"
 #include "testing/pty_scope_peer.h"
 
-namespace core_test {
+namespace qdr615::core_test {
 
 // A record inited beside a pseudo-terminal that plays the scope, in a private
 // home, with a window of type Window to connect it to; disconnected and shut
@@ -38,4 +38,4 @@ protected:
     Window window;
 };
 
-}  // namespace core_test
+}  // namespace qdr615::core_test

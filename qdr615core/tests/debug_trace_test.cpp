@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -12,6 +15,8 @@
 #include "debug_trace.h"
 #include "testing/private_home.h"
 #include "testing/waiting.h"
+
+using namespace qdr615;  // the library's internals under test
 
 namespace {
 
@@ -159,6 +164,49 @@ TEST(DebugTrace, PastItsLimitTheFileStartsAnewKeepingOnePrevious) {
         ++files;
     EXPECT_EQ(files, 2u);
     EXPECT_EQ(permissions(home.trace_file()), 0600u);
+}
+
+// When the full file cannot become the previous one (a folder holds that
+// name), the trace starts again rather than growing past its limit.
+TEST(DebugTrace, AFullFileThatCannotBeMovedStartsAgain) {
+    test_support::PrivateHome home;
+    constexpr uint64_t kLimit = 10 * 23;
+    const std::string previous = home.trace_file().string() + ".1";
+    debug_trace_limited(kTraceSent, "TX_COMMAND_BEEP", kLimit);
+    std::filesystem::create_directories(previous + "/kept");
+    for (int i = 0; i < 1000; ++i) {
+        debug_trace_limited(kTraceSent, "TX_COMMAND_BEEP", kLimit);
+        ASSERT_LE(std::filesystem::file_size(home.trace_file()), kLimit) << "line " << i;
+    }
+    debug_trace_limited(kTraceReceived, "TX_COMMAND_HOLD_ON", kLimit);
+    EXPECT_EQ(home.trace_lines().back(), "RECEIVED - TX_COMMAND_HOLD_ON");
+    EXPECT_TRUE(std::filesystem::is_directory(previous + "/kept"));
+    EXPECT_EQ(permissions(home.trace_file()), 0600u);
+}
+
+// A file-size limit of the process below the trace's size: lines are left
+// out, whole, and the process lives on even where the limit's signal would
+// end it.
+TEST(DebugTrace, AProcessFileSizeLimitLeavesLinesOutWithoutEndingTheProcess) {
+    test_support::PrivateHome home;
+    for (int i = 0; i < 4; ++i)
+        debug_trace(kTraceSent, "TX_COMMAND_BEEP");  // 92 bytes
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit small{100, 100};
+        setrlimit(RLIMIT_FSIZE, &small);
+        debug_trace(kTraceSent, "TX_COMMAND_BEEP");
+        debug_trace(kTraceReceived, "TX_COMMAND_BEEP");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(home.trace_lines(), std::vector<std::string>(4, "SENT - TX_COMMAND_BEEP"));
 }
 
 }  // namespace

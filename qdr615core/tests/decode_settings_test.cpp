@@ -5,6 +5,8 @@
 
 #include "rx_test_record.h"
 
+using namespace qdr615;  // the library's internals under test
+
 namespace {
 
 using rx_test::TestRecord;

@@ -7,7 +7,7 @@
 #include "handle_table.h"
 #include "qdr615core.h"
 
-namespace core_test {
+namespace qdr615::core_test {
 
 // Holds every free slot of the handle table, so that the next registration
 // fails, until released (at the latest when it goes).
@@ -46,4 +46,4 @@ private:
     std::vector<qdr615_handle> taken_;
 };
 
-}  // namespace core_test
+}  // namespace qdr615::core_test

@@ -5,6 +5,8 @@
 
 #include "handle_table.h"
 
+using namespace qdr615;  // the library's internals under test
+
 namespace {
 
 TEST(HandleTable, ResolvesOnlyLiveHandlesOfTheirOwnKind) {

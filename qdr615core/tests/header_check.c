@@ -20,8 +20,13 @@ int qdr615_header_check(void) {
 }
 
 #ifdef _WIN32
-/* On Windows the window is a window handle, and the notifications are
+/* The header declares what it needs of the system without its header. */
+#if defined(WM_USER) || defined(_WINDOWS_)
+#error "qdr615core.h pulls in the system header"
+#endif
+/* Its window is the system's window handle, and the notifications are
  * numbered from WM_USER. */
+#include <windows.h>
 #ifdef __cplusplus
 #include <type_traits>
 CHECK((std::is_same<decltype(scope_device::notify_window), HWND>::value), "HWND window");

@@ -19,6 +19,8 @@
 #include "testing/pty_scope_peer.h"
 #include "testing/waiting.h"
 
+using namespace qdr615;  // the library's internals under test
+
 namespace {
 
 // Records every notification with its wparam, on the reader thread.

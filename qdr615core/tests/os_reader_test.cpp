@@ -9,6 +9,8 @@
 
 #include "os.h"
 
+using namespace qdr615;  // the library's internals under test
+
 namespace {
 
 using bytes = std::vector<uint8_t>;

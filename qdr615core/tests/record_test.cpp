@@ -15,6 +15,8 @@
 #include "qdr615core.h"
 #include "stop_event.h"
 
+using namespace qdr615;  // the library's internals under test
+
 namespace {
 
 uint32_t page_size() {

@@ -24,7 +24,8 @@ TEST(RxCorpusReplay, EveryInputKeepsTheStreamInvariants) {
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::vector<uint8_t> input(std::istreambuf_iterator<char>(in), {});
-        const rx_check::RunResult result = rx_check::run_chunk_sequence(input.data(), input.size());
+        const qdr615::rx_check::RunResult result =
+            qdr615::rx_check::run_chunk_sequence(input.data(), input.size());
         EXPECT_EQ(result.fault, nullptr) << entry.path().filename() << ": " << result.fault;
         notifications += result.notifications;
         ++inputs;

@@ -9,6 +9,8 @@
 #include "testing/private_home.h"
 #include "testing/scope_frames.h"
 
+using namespace qdr615;  // the library's internals under test
+
 namespace {
 
 using rx_test::TestRecord;

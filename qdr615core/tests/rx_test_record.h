@@ -15,7 +15,7 @@
 #include "rx_stream.h"
 #include "testing/scope_frames.h"
 
-namespace rx_test {
+namespace qdr615::rx_test {
 
 using test_support::Bytes;
 
@@ -70,4 +70,4 @@ inline bool same_mirror(const scope_device &a, const scope_device &b) {
                        kSettingsEnd - kSettingsStart) == 0;
 }
 
-}  // namespace rx_test
+}  // namespace qdr615::rx_test

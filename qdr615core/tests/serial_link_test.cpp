@@ -16,7 +16,9 @@
 #include <cstring>
 #include <mutex>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -26,6 +28,7 @@
 #include "command_frame.h"
 #include "core_test_support.h"
 #include "handle_table.h"
+#include "os.h"
 #include "protocol.h"
 #include "qdr615core.h"
 #include "reader_thread.h"
@@ -33,6 +36,8 @@
 #include "testing/process_counts.h"
 #include "testing/scope_frames.h"
 #include "testing/waiting.h"
+
+using namespace qdr615;  // the library's internals under test
 
 namespace {
 
@@ -278,7 +283,7 @@ TEST_F(SerialLink, DisconnectWakesAnIdleReaderAtOnce) {
     const auto waited = std::chrono::steady_clock::now() - start;
     // A reader that only noticed the stop at its idle wait's end would take
     // the whole idle wait; half of it leaves ample room for a loaded machine.
-    EXPECT_LT(waited, std::chrono::milliseconds(kReaderIdleWaitMs / 2));
+    EXPECT_LT(waited, std::chrono::milliseconds(os::kReaderIdleWaitMs / 2));
 }
 
 TEST_F(SerialLink, LostLinkEndsTheReaderQuietly) {
@@ -463,6 +468,30 @@ TEST_F(SerialLink, WritesToAPeerThatStopsReadingGiveUpAndTraceNothing) {
     scope.drain();
     qdr615_cmd_beep(device.port);
     EXPECT_EQ(home.trace_lines().size(), traced + 1);
+    EXPECT_EQ(qdr615_disconnect(&device), 1);
+}
+
+// A peer that stops reading can be left the start of a frame when the write gives up: the rest
+// goes out before the next frame, so the peer reads whole frames only.
+TEST_F(SerialLink, AFrameCutShortByAStalledPeerIsFinishedBeforeTheNextOne) {
+    ASSERT_EQ(qdr615_connect(&device, scope.path().c_str(), nullptr), 1);
+    const command_frame beep = build_command_frame(TX_COMMAND_BEEP, 0, 0);
+    size_t whole = 0;
+    while (whole < 200000 && write_port(device.port, beep.data(), beep.size()) == 1)
+        ++whole;
+    ASSERT_LT(whole, 200000u) << "the line never filled";
+    bytes line = scope.receive(SIZE_MAX, std::chrono::milliseconds(300));
+    ASSERT_NE(line.size() % beep.size(), 0u) << "no frame was cut short: the case is not shown";
+
+    EXPECT_EQ(write_port(device.port, beep.data(), beep.size()), 1);
+    const bytes rest = scope.receive(SIZE_MAX, std::chrono::milliseconds(300));
+    line.insert(line.end(), rest.begin(), rest.end());
+    ASSERT_EQ(line.size() % beep.size(), 0u) << "a frame is left cut short";
+    EXPECT_EQ(line.size() / beep.size(), whole + 2);  // the cut one and the last one
+    for (size_t at = 0; at < line.size(); at += beep.size()) {
+        ASSERT_TRUE(std::equal(beep.begin(), beep.end(), line.begin() + static_cast<ptrdiff_t>(at)))
+            << "frame " << at / beep.size() << " is not whole";
+    }
     EXPECT_EQ(qdr615_disconnect(&device), 1);
 }
 

@@ -452,15 +452,16 @@ int RunScope(const CliOptions &options, std::FILE *out, std::FILE *err) {
                 }
             });
             if (options.frames > 0 && !to_stdout) {
-                const QString error = qdr615control::WriteFileAtomically(
-                    options.output, QByteArray::fromStdString(file_text));
+                const QString error =
+                    qdr615control::WriteFileAtomically(qdr615control::ArgumentBytes(options.output),
+                                                       QByteArray::fromStdString(file_text));
                 if (!error.isEmpty()) {
                     throw Failure("cannot write " + Utf8(options.output) + ": " + Utf8(error));
                 }
             }
             if (!options.png.isEmpty()) {
-                const QString error =
-                    qdr615control::WritePngAtomically(options.png, session.Picture());
+                const QString error = qdr615control::WritePngAtomically(
+                    qdr615control::ArgumentBytes(options.png), session.Picture());
                 if (!error.isEmpty()) {
                     throw Failure("cannot write " + Utf8(options.png) + ": " + Utf8(error));
                 }

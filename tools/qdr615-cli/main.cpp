@@ -1,6 +1,7 @@
 // qdr615-cli: the scope from the command line, for scripts and test rigs.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 #include "cli_options.h"
 #include "cli_run.h"
+#include "qdr615control/atomic_file.h"
 
 namespace {
 
@@ -54,12 +56,14 @@ bool WritesToStandardOutput(const qdr615cli::CliOptions &o) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Past a file-size limit a write fails like any other instead of ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
     HoldClosedDescriptor(STDIN_FILENO);
     const bool stdout_closed = HoldClosedDescriptor(STDOUT_FILENO);
     HoldClosedDescriptor(STDERR_FILENO);
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << qdr615control::ArgumentText(argv[i]);  // file names stay bytes
     }
     const qdr615cli::ParsedCli parsed = qdr615cli::ParseCli(arguments);
     if (!parsed.error.isEmpty()) {

@@ -1,9 +1,5 @@
 #include "port_list.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,18 +11,6 @@
 
 namespace qdr615cli {
 namespace {
-
-// True while a simulator holds the lock of its link.
-bool LockHeld(const QString &lock_path) {
-    const int fd =
-        ::open(QFile::encodeName(lock_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return false;
-    }
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);  // releases the shared lock when we got it
-    return held;
-}
 
 QString ReadLine(const QString &path) {
     QFile file(path);
@@ -112,15 +96,16 @@ std::vector<PortEntry> ListPorts(const PortRoots &roots) {
         if (!match.hasMatch()) {
             continue;
         }
-        const QString lock = entry.filePath() + ".lock";
         QString description;
-        if (QFileInfo::exists(lock) || QFileInfo(lock).isSymLink()) {
-            if (!LockHeld(lock)) {
+        switch (com_link_owner_of(QFile::encodeName(entry.filePath()).toStdString())) {
+            case com_link_owner::gone_simulator:
                 continue;
-            }
-            description = QStringLiteral("simulator");
-        } else {
-            description = QStringLiteral("link to ") + entry.symLinkTarget();
+            case com_link_owner::simulator:
+                description = QStringLiteral("simulator");
+                break;
+            case com_link_owner::user:
+                description = QStringLiteral("link to ") + entry.symLinkTarget();
+                break;
         }
         bool ok = false;
         const qulonglong n = match.captured(1).toULongLong(&ok);

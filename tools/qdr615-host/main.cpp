@@ -1,6 +1,7 @@
 // qdr615-host: creates the scope control by programmatic id through the
 // registry, in its own process, and reads it by DISPID like any host.
 #include <dlfcn.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <QApplication>
@@ -115,6 +116,8 @@ int ConnectAndPrint(com::Dispatch &control, const std::string &port) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Past a file-size limit a write fails like any other instead of ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
     const ParsedHostOptions parsed =
         ParseHostOptions(std::vector<std::string_view>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {

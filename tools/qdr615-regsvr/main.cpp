@@ -1,13 +1,16 @@
 // qdr615-regsvr: runs a component module's self-registration (or removal).
 #include <dlfcn.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "com/module_exports.h"
+#include "com/registry.h"
 
 namespace {
 
@@ -36,6 +39,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Past a file-size limit a write fails like any other instead of ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
     bool unregister = false;
     const char *module_arg = nullptr;
     std::string system_dir, root;
@@ -92,6 +97,18 @@ int main(int argc, char **argv) {
     char path[PATH_MAX];
     if (!::realpath(staged.c_str(), path)) {
         std::fprintf(stderr, "qdr615-regsvr: %s: %s\n", staged.c_str(), std::strerror(errno));
+        return 1;
+    }
+    // The registry a registration would replace must be the caller's own regular file: run
+    // with another user's environment, or through a link to a device, it replaces nothing.
+    const std::filesystem::path registry = com::Registry::for_registration().file();
+    if (const std::string why = com::Registry::unwritable_reason(registry); !why.empty()) {
+        std::fprintf(stderr, "qdr615-regsvr: cannot write the registry %s: %s\n", registry.c_str(),
+                     why.c_str());
+        return 1;
+    }
+    if (const std::string problem = com::module_file_problem(path); !problem.empty()) {
+        std::fprintf(stderr, "qdr615-regsvr: cannot load %s: %s\n", path, problem.c_str());
         return 1;
     }
     void *module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "qdr615core.h"
 #include "qdr615screen/COffscreenDC.h"
 
 namespace qdr615screen {
@@ -161,6 +162,40 @@ void StandardSteps::DrawOverlay(gdi::Surface *, const gdi::Rect &) {}
 
 void StandardSteps::DrawBackground(gdi::Surface *pdc, const gdi::Rect &frame) {
     qdr615screen::DrawBackground(pdc, frame);
+}
+
+ScreenView ViewOf(const ScreenState &state, bool picture) {
+    ScreenView view;
+    const qdr615control::SampleFrame *kept = state.shown_frame;
+    const auto show_kept = [&] {
+        for (int channel = 0; channel < 2; ++channel) {
+            if (kept != nullptr && kept->channel[channel].enabled == 1) {
+                view.samples[channel] = kept->channel[channel].samples;
+            }
+        }
+    };
+    const scope_device *device = state.device;
+    if (state.link_lost) {
+        view.traces = kept != nullptr;
+        show_kept();
+        view.veiled = !picture;
+    } else if (device != nullptr && QDR615_LOAD(device->connected) != 0 &&
+               !state.awaiting_first_frame) {
+        view.traces = true;
+        if (picture) {
+            show_kept();
+        } else {
+            for (int channel = 0; channel < 2; ++channel) {
+                if (QDR615_LOAD(device->channel[channel].enabled) == 1) {
+                    view.samples[channel] = device->channel[channel].samples;
+                }
+            }
+        }
+    }
+    if (!picture) {
+        view.words = WordsOnScreen(state.link_lost, state.port, state.status_text);
+    }
+    return view;
 }
 
 ScreenWords WordsOnScreen(bool link_lost, const std::string &port, const std::string &status_text) {

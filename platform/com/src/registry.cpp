@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -54,12 +55,15 @@ private:
 // Reads the whole file; a missing file is an empty registry, one above the size limit fails.
 HResult read_text(const std::filesystem::path &file, std::string &text, struct stat *stamp) {
     text.clear();
-    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opening never waits (a FIFO in the file's place), and only a regular file is read.
+    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0)
         return errno == ENOENT ? S_OK : from_errno(errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return from_errno(errno);
+    if (!S_ISREG(st.st_mode))
+        return E_FAIL;
     if (static_cast<std::uintmax_t>(st.st_size) > Registry::kMaxFileBytes)
         return E_FAIL;
     if (stamp)
@@ -176,6 +180,35 @@ std::filesystem::path written_file(const std::filesystem::path &file) {
     return ec ? file : target;
 }
 
+// S_OK when `target` (a final target, no link) may be replaced, else the failure and why in
+// `reason`: only a regular file of the caller's own may, so that registration run with another
+// user's environment (or through a link to a device) replaces nothing but the caller's registry.
+HResult check_writable(const std::filesystem::path &target, std::string &reason) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return S_OK;
+        reason = std::strerror(errno);
+        return from_errno(errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        const char *what = S_ISDIR(st.st_mode)    ? "a folder"
+                           : S_ISCHR(st.st_mode)  ? "a character device"
+                           : S_ISBLK(st.st_mode)  ? "a block device"
+                           : S_ISFIFO(st.st_mode) ? "a FIFO"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                           : S_ISLNK(st.st_mode)  ? "a link that changed meanwhile"
+                                                  : "not a file";
+        reason = std::string("it is ") + what + ", not a regular file";
+        return E_FAIL;
+    }
+    if (st.st_uid != ::geteuid()) {
+        reason = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+        return E_ACCESSDENIED;
+    }
+    return S_OK;
+}
+
 // Read, change and write back under an exclusive lock on the folder, so that two
 // registrations running at once do not lose each other's entries.
 HResult update(const std::filesystem::path &file,
@@ -194,6 +227,10 @@ HResult update(const std::filesystem::path &file,
             return from_errno(errno);
     }
     const std::filesystem::path target = written_file(file);
+    std::string reason;
+    hr = check_writable(target, reason);
+    if (failed(hr))
+        return hr;
     std::string text;
     hr = read_text(target, text, nullptr);
     if (failed(hr))
@@ -234,6 +271,12 @@ bool valid_class(const ClassEntry &entry) {
 }
 
 }  // namespace
+
+std::string Registry::unwritable_reason(const std::filesystem::path &file) {
+    std::string reason;
+    check_writable(written_file(file), reason);
+    return reason;
+}
 
 std::filesystem::path Registry::per_user_path() {
     const std::string data_home = qdr615::xdg::user_dir(qdr615::xdg::base_dir::data);

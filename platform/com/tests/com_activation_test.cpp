@@ -1,5 +1,6 @@
 // Creating objects through the registry from a real module loaded by path.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -187,6 +188,17 @@ TEST_F(ActivationTest, AFailureNamesTheModuleAndTheLoadersReason) {
     const std::string missing = (home.root() / "gone" / "module.so").string();
     const std::string not_a_module = (home.root() / "text.so").string();
     std::ofstream(not_a_module) << std::string(256, 'x');  // long enough to be read as a header
+    const std::string fifo = (home.root() / "fifo.so").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // opening it to read would wait for ever
+    const std::string cut_short = (home.root() / "cut.so").string();
+    {
+        std::ifstream whole(COM_TEST_MODULE, std::ios::binary);
+        std::string head(5000, '\0');
+        whole.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(cut_short, std::ios::binary) << head;
+    }
+    const std::string empty = (home.root() / "empty.so").string();
+    std::ofstream{empty};
     struct Case {
         const char *name;
         std::string module;  // registered for the class; empty: not registered
@@ -197,6 +209,9 @@ TEST_F(ActivationTest, AFailureNamesTheModuleAndTheLoadersReason) {
         {"not registered", "", REGDB_E_CLASSNOTREG, "is not registered"},
         {"missing module", missing, CO_E_DLLNOTFOUND, "No such file or directory"},
         {"not a module", not_a_module, CO_E_DLLNOTFOUND, "ELF"},
+        {"a FIFO", fifo, CO_E_DLLNOTFOUND, "not a regular file"},
+        {"a module cut short", cut_short, CO_E_DLLNOTFOUND, "cut short"},
+        {"an empty file", empty, CO_E_DLLNOTFOUND, "too short"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -328,6 +332,50 @@ protected:
 
     PrivateHome home;
 };
+
+// What is not a regular file in a registry file's place is skipped by lookups without
+// waiting (a FIFO nobody writes would block every host) and refused by changes.
+TEST_F(LookupOrderTest, WhatIsNotARegularFileIsSkippedAndNeverWritten) {
+    const std::filesystem::path system = home.root() / "system";
+    write_registry(system, "/system/a.so");
+    ::setenv("XDG_DATA_DIRS", system.c_str(), 1);
+    const std::filesystem::path own = home.registry_file();
+    std::filesystem::create_directories(own.parent_path());
+    const std::filesystem::path far_fifo = home.root() / "fifo";
+    ASSERT_EQ(::mkfifo(far_fifo.c_str(), 0600), 0);
+    const struct {
+        const char *name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(own.c_str(), 0600), 0); }},
+        {"a link to a FIFO", [&] { std::filesystem::create_symlink(far_fifo, own); }},
+        {"a folder", [&] { std::filesystem::create_directory(own); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10);  // the old fault: blocked for ever
+            Registry registry = Registry::per_user();
+            int failures = 0;
+            const auto found = registry.find_class(kClassA);
+            failures += !found || found->module_path != "/system/a.so";
+            failures += registry.class_of_progid("MODS.A") != kClassA;
+            failures += registry.register_class(class_a(), "MODS.A.1") != E_FAIL;
+            ::_exit(failures);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(std::filesystem::is_regular_file(own));
+        EXPECT_EQ(folder_entries(own.parent_path()), std::vector<std::string>{"classes"});
+        std::filesystem::remove(own);
+    }
+}
 
 TEST_F(LookupOrderTest, UserFirstThenEachDataFolderInOrder) {
     struct Case {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lock_list.h"
 #include "xdg/base_dirs.h"
 
 namespace {
@@ -33,17 +34,6 @@ uint64_t com_number(const std::string &name) {
     return n;
 }
 
-// A link with a lock file beside it belongs to a simulator and counts only
-// while that simulator runs, that is while it holds the lock (flock). A link
-// without one is the user's own port map.
-bool link_usable(const std::string &link) {
-    const std::string lock = link + ".lock";
-    struct stat st;
-    if (lstat(lock.c_str(), &st) != 0)
-        return errno == ENOENT;
-    return lock_file_is_held(lock);
-}
-
 }  // namespace
 
 std::string resolve_port_path(const std::string &name, const std::string &config_home) {
@@ -56,22 +46,25 @@ std::string resolve_port_path(const std::string &name, const std::string &config
         // The entry itself counts: a dangling link fails the open instead of
         // quietly falling back to a real serial port.
         if (lstat(link.c_str(), &st) == 0)
-            return link_usable(link) ? link : std::string();
+            return com_link_owner_of(link) != com_link_owner::gone_simulator ? link : std::string();
     }
     return "/dev/ttyS" + std::to_string(n - 1);
 }
 
-bool lock_file_is_held(const std::string &path) {
+namespace serialport {
+
+long lock_holder(const std::string &path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
-        return false;
+        return 0;
     std::ifstream locks("/proc/locks");
     if (!locks)
-        return true;
+        return -1;
     // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; waiters carry "->".
     for (std::string line; std::getline(locks, line);) {
         std::istringstream fields(line);
-        std::string id, kind, mode, access, pid, file;
+        std::string id, kind, mode, access, file;
+        long pid = 0;
         fields >> id >> kind;
         if (kind == "->")
             continue;
@@ -81,9 +74,23 @@ bool lock_file_is_held(const std::string &path) {
         if (std::sscanf(file.c_str(), "%x:%x:%llu", &major_id, &minor_id, &inode) != 3)
             continue;
         if (inode == st.st_ino && major_id == major(st.st_dev) && minor_id == minor(st.st_dev))
-            return true;
+            return pid > 0 ? pid : kUnnamedHolder;
     }
-    return false;
+    return 0;
+}
+
+}  // namespace serialport
+
+bool lock_file_is_held(const std::string &path) {
+    return serialport::lock_holder(path) != 0;
+}
+
+com_link_owner com_link_owner_of(const std::string &link) {
+    const std::string lock = link + ".lock";
+    struct stat st;
+    if (lstat(lock.c_str(), &st) != 0)
+        return errno == ENOENT ? com_link_owner::user : com_link_owner::gone_simulator;
+    return lock_file_is_held(lock) ? com_link_owner::simulator : com_link_owner::gone_simulator;
 }
 
 std::string user_config_home() {

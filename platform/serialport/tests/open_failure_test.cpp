@@ -2,13 +2,20 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "serialport/open_failure.h"
 #include "serialport/port_name.h"
@@ -30,13 +37,24 @@ public:
 
 using test_support::PtyScopePeer;
 
+// Runs `body` in a forked child; its exit code, or -1 when it did not exit normally.
+int RunInChild(const std::function<int()> &body) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 TEST(OpenFailureWords, EveryKnownErrorHasItsSentence) {
     const struct {
         int error;
         const char *words;
     } table[] = {
-        {EACCES, "Permission denied: add your user to the dialout group"},
-        {EPERM, "Permission denied: add your user to the dialout group"},
+        {EACCES, "Permission denied"},
+        {EPERM, "Permission denied"},
         {ENOENT, "No such device"},
         {ENODEV, "No such device"},
         {ENXIO, "No such device"},
@@ -79,7 +97,7 @@ TEST(DescribeOpenFailure, EachWayAPortFailsGivesItsReason) {
         {"/dev/qdr615-no-such-port", "No such device (/dev/qdr615-no-such-port)"},
         {"COM8", "No such device (" + home.ports() + "/com8)"},
         {"", "No such device (no name)"},
-        {"COM9", "No such device (the simulator behind COM9 is not running)"},
+        {"COM9", "No such device (COM9: no simulator runs behind " + home.ports() + "/com9)"},
         {plain_file, "Not a serial port (" + plain_file + ")"},
         {home.root().string(), "Not a serial port (" + home.root().string() + ")"},
     };
@@ -89,20 +107,88 @@ TEST(DescribeOpenFailure, EachWayAPortFailsGivesItsReason) {
     EXPECT_EQ(describe_open_failure(held_port.path()), "");
 }
 
-TEST(DescribeOpenFailure, AnotherUsersPortIsPermissionDenied) {
+// Device nodes of a private /dev, seen by user 65534: each reason names the path, and a
+// permission-denied says who may open the device.
+TEST(DescribeOpenFailure, EachReasonAsAnUnprivilegedUserSeesIt) {
     if (getuid() != 0)
-        GTEST_SKIP() << "needs root to open a port as the unprivileged user 65534";
-    PtyScopePeer port{PtyScopePeer::PortEnd::kept};
-    ASSERT_FALSE(port.path().empty());
-    ASSERT_EQ(chmod(port.path().c_str(), 0600), 0);
-    EXPECT_EQ(test_support::run_unprivileged([&] {
-                  return describe_open_failure(port.path()) ==
-                                 "Permission denied: add your user to the dialout group (" +
-                                     port.path() + ")"
-                             ? 0
-                             : 1;
-              }),
-              0);
+        GTEST_SKIP() << "needs root for a private /dev and to run as the unprivileged user 65534";
+    const group *dialout = getgrnam("dialout");
+    if (!dialout)
+        GTEST_SKIP() << "no dialout group";
+    const gid_t dialout_gid = dialout->gr_gid;
+    ConfigHome home;
+    PtyScopePeer group_port{PtyScopePeer::PortEnd::kept}, root_port{PtyScopePeer::PortEnd::kept},
+        busy_port{PtyScopePeer::PortEnd::kept};
+    ASSERT_TRUE(group_port.ok() && root_port.ok() && busy_port.ok());
+    // Another program holds this port the way the library does.
+    const int holder = open(busy_port.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    const struct Node {
+        const char *path;
+        const PtyScopePeer *port;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    } nodes[] = {
+        {"/dev/ttyS1", &group_port, 0, dialout_gid, 0660},
+        {"/dev/ttyS2", &root_port, 0, 0, 0600},
+        {"/dev/ttyS4", &busy_port, 0, 0, 0666},
+    };
+    const std::string advice = "then log out and in again";
+    const struct {
+        std::string name;
+        std::string reason;
+    } cases[] = {
+        {"/dev/ttyS1",
+         "Permission denied: add your user to the dialout group, " + advice + " (/dev/ttyS1)"},
+        {"COM2",
+         "Permission denied: add your user to the dialout group, " + advice + " (/dev/ttyS1)"},
+        {"/dev/ttyS2", "Permission denied: only its owner root may open it (/dev/ttyS2)"},
+        {"/dev/ttyS3", "No such device (/dev/ttyS3)"},
+        {"/dev/ttyS4", "The port is in use by another program (/dev/ttyS4)"},
+        {"COM4", "No such device (COM4: neither " + home.ports() + "/com4 nor /dev/ttyS3 exists)"},
+    };
+
+    const int mismatches = RunInChild([&] {
+        // A private mount namespace whose /dev holds only the test's nodes: each a port's
+        // pseudo-terminal mounted over an empty file, then given its owner and mode.
+        // The ports are taken hold of inside the new namespace (a mount of another namespace
+        // cannot be bound), before the tmpfs hides them.
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return 100;
+        std::vector<int> sources;
+        for (const Node &node : nodes)
+            sources.push_back(open(node.port->path().c_str(), O_PATH | O_CLOEXEC));
+        if (mount("tmpfs", "/dev", "tmpfs", 0, "mode=0755") != 0)
+            return 100;
+        for (size_t i = 0; i < std::size(nodes); ++i) {
+            const Node &node = nodes[i];
+            std::ofstream(node.path).close();
+            const std::string source = "/proc/self/fd/" + std::to_string(sources[i]);
+            if (mount(source.c_str(), node.path, nullptr, MS_BIND, nullptr) != 0 ||
+                chown(node.path, node.owner, node.group) != 0 || chmod(node.path, node.mode) != 0) {
+                std::perror(node.path);
+                return 101;
+            }
+        }
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            return 102;
+        int wrong = 0;
+        for (const auto &c : cases) {
+            const std::string reason = describe_open_failure(c.name);
+            if (reason != c.reason) {
+                std::fprintf(stderr, "%s:\n  got      %s\n  expected %s\n", c.name.c_str(),
+                             reason.c_str(), c.reason.c_str());
+                ++wrong;
+            }
+        }
+        return wrong;
+    });
+    close(holder);
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(ComLinkLockRule, ASimulatorsLinkCountsOnlyWhileItsLockIsHeld) {

@@ -11,6 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <string>
+
+#include "serialport/port_name.h"
 
 namespace qdr615cli {
 namespace {
@@ -96,6 +100,91 @@ TEST(PortList, WithoutALinkFolderNoComNames) {
     const std::vector<PortEntry> ports = ListPorts(roots);
     QDir::setCurrent(old_cwd);
     EXPECT_TRUE(ports.empty()) << ports.front().name.toStdString();
+}
+
+// The list and the library (which resolves COM names when it opens a port) apply one rule to a
+// simulator's lock file, and the list only reads the kernel's lock table: every case lists a
+// link exactly when the library would open it.
+TEST(PortList, TheListAndTheLibraryJudgeEveryLockFileAlike) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString config = root.path();
+    PortRoots roots;
+    roots.com_links = config + "/qdr615/ports";
+    roots.dev = root.filePath("dev");
+    roots.sys_tty = root.filePath("sys/class/tty");
+    QDir().mkpath(roots.com_links);
+    const QString held_file = root.filePath("held.lock");
+    WriteText(held_file, "");
+    const int holder =
+        ::open(QFile::encodeName(held_file).constData(), O_RDWR | O_CLOEXEC);  // as a simulator
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    const QString shared_file = root.filePath("shared.lock");
+    WriteText(shared_file, "");
+    const int sharer = ::open(QFile::encodeName(shared_file).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(sharer, 0);
+    ASSERT_EQ(::flock(sharer, LOCK_SH | LOCK_NB), 0);
+
+    enum class lock { none, free, held, link_to_held, held_shared, dangling };
+    const struct {
+        const char *label;
+        lock state;
+        const char *listed;  // the description, or nullptr when not listed
+    } cases[] = {
+        {"no lock file: the user's own link", lock::none, "link to /dev/ttyS4"},
+        {"a lock nobody holds: the simulator has gone", lock::free, nullptr},
+        {"a held lock: a running simulator", lock::held, "simulator"},
+        {"a lock file linked to a held one", lock::link_to_held, "simulator"},
+        {"a lock held shared", lock::held_shared, "simulator"},
+        {"a lock file linked to nothing", lock::dangling, nullptr},
+    };
+    int n = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString name = QStringLiteral("COM%1").arg(n);
+        const QString link = roots.com_links + QStringLiteral("/com%1").arg(n++);
+        ASSERT_TRUE(QFile::link("/dev/ttyS4", link));
+        const QString lock_file = link + ".lock";
+        switch (c.state) {
+            case lock::none:
+                break;
+            case lock::free:
+                WriteText(lock_file, "");
+                break;
+            case lock::held:
+                ASSERT_EQ(::link(QFile::encodeName(held_file).constData(),
+                                 QFile::encodeName(lock_file).constData()),
+                          0);  // the held file itself under the lock's name
+                break;
+            case lock::link_to_held:
+                ASSERT_TRUE(QFile::link(held_file, lock_file));
+                break;
+            case lock::held_shared:
+                ASSERT_EQ(::link(QFile::encodeName(shared_file).constData(),
+                                 QFile::encodeName(lock_file).constData()),
+                          0);
+                break;
+            case lock::dangling:
+                ASSERT_TRUE(QFile::link(root.filePath("gone"), lock_file));
+                break;
+        }
+        const std::string opened =
+            resolve_port_path(name.toStdString(), QFile::encodeName(config).toStdString());
+        const std::vector<PortEntry> ports = ListPorts(roots);
+        const auto listed = std::find_if(ports.begin(), ports.end(),
+                                         [&](const PortEntry &p) { return p.name == name; });
+        if (c.listed == nullptr) {
+            EXPECT_TRUE(listed == ports.end()) << "listed, but the library would not open it";
+            EXPECT_EQ(opened, "");
+        } else {
+            ASSERT_TRUE(listed != ports.end()) << "not listed, but the library would open it";
+            EXPECT_EQ(listed->description, QString(c.listed));
+            EXPECT_EQ(opened, QFile::encodeName(link).toStdString());
+        }
+    }
+    ::close(holder);
+    ::close(sharer);
 }
 
 // Only names the device library resolves are listed, with their number as it is;

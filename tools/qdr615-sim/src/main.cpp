@@ -49,6 +49,8 @@ uint64_t fresh_seed() {
 
 int main(int argc, char **argv) {
     using namespace qdr615sim;
+    // Past a file-size limit a write fails like any other instead of ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const ParsedOptions parsed = parse_options(args);
     if (!parsed.error.empty()) {

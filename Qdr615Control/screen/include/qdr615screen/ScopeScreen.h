@@ -11,6 +11,9 @@
 #include "gdi/geometry.h"
 #include "gdi/pen.h"
 #include "gdi/surface.h"
+#include "qdr615control/sample_frame.h"
+
+struct scope_device;
 
 namespace qdr615screen {
 
@@ -98,6 +101,20 @@ private:
     const ScreenView &view_;
     ScreenPens pens_;
 };
+
+// What the control's screen shows: the record's traces while the link is up
+// and this connection has shown a frame; after a lost link the last frame
+// shown (its kept copy), veiled, under the words. A picture shows the frame
+// shown, whole, without veil or words.
+struct ScreenState {
+    const scope_device *device = nullptr;  // read with relaxed atomic loads
+    bool awaiting_first_frame = false;
+    bool link_lost = false;
+    const qdr615control::SampleFrame *shown_frame = nullptr;  // null: none
+    std::string port;
+    std::string status_text;
+};
+ScreenView ViewOf(const ScreenState &state, bool picture);
 
 // The words the screen shows: a lost link first, then a host's text ("\n"
 // separates its lines, empty lines are left out).

@@ -36,4 +36,9 @@ using GetTypeLibraryFn = HResult (*)(const Guid *, const Guid *, void **);
 // function of the module); empty when it cannot be found. Self-registration writes this path.
 std::string module_path_of(const void *address_in_module);
 
+// Why the file at `path` cannot be loaded as a module, or empty: it must be a regular file
+// (opening a FIFO would wait for ever) holding a whole shared library of this machine's word
+// size (a file cut short would crash the loader when it touches the missing pages).
+std::string module_file_problem(const std::string &path);
+
 }  // namespace com

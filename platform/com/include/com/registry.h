@@ -3,9 +3,10 @@
 // Files named qdr615/classes: the user's own under ${XDG_DATA_HOME:-~/.local/share}, then one
 // under each absolute folder of ${XDG_DATA_DIRS:-/usr/local/share:/usr/share}, in that order
 // (relative folders are ignored, a list of none counts as unset; missing or unreadable files
-// count as empty). A lookup asks the files in order and the first file that names the id
-// answers, so a user's own registration wins over a system-wide one. Within one file the last entry
-// for an id wins: a later registration replaces an earlier one.
+// count as empty, as does anything that is not a regular file). A lookup asks the files in order
+// and the first file that names the id answers, so a user's own registration wins over a
+// system-wide one. Within one file the last entry for an id wins: a later registration replaces an
+// earlier one.
 //
 // Format: UTF-8, one entry per line, fields separated by a tab; lines starting with '#' and
 // lines that do not parse are ignored by lookups:
@@ -18,10 +19,10 @@
 // A change touches only the lines of the ids it registers or removes (their old lines go, the
 // new ones are appended); every other line stays byte for byte. It is written under an
 // exclusive lock to a temporary file beside the real file, flushed and renamed over it (through
-// a symlink: the link's target is replaced, the link stays), so readers see either the old or
-// the new registry and a failed write changes nothing. A file larger than kMaxFileBytes is
-// refused: lookups skip it, changes fail. Each file is parsed once per process and again only
-// when it changed (another inode, size or time stamp).
+// a symlink: the link's target is replaced, the link stays; see unwritable_reason), so readers see
+// either the old or the new registry and a failed write changes nothing. A file larger than
+// kMaxFileBytes is refused: lookups skip it, changes fail. Each file is parsed once per process and
+// again only when it changed (another inode, size or time stamp).
 //
 // Registration (Registry::for_registration) writes the user's file unless the registration
 // tool asked for another one through the environment of its own process:
@@ -73,6 +74,10 @@ public:
     static std::filesystem::path per_user_path();
     // The registry a module's self-registration writes (see the file comment).
     static Registry for_registration();
+    // Why changes would refuse to write `file`, or empty. The file finally written (through any
+    // links) must be absent or a regular file owned by the caller; anything else is refused
+    // (E_FAIL, or E_ACCESSDENIED for another user's file) and nothing is replaced.
+    static std::string unwritable_reason(const std::filesystem::path &file);
 
     // The file that changes write.
     const std::filesystem::path &file() const { return file_; }

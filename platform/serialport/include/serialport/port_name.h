@@ -23,3 +23,10 @@ std::string user_config_home();
 // kernel's lock list, without taking the lock: taking it, even briefly, could
 // refuse its owner). True when the list cannot be read.
 bool lock_file_is_held(const std::string &path);
+
+// Whose a COMn entry of the port folder is: the user's own map (no lock file
+// beside it), a running simulator's (its lock file comN.lock is held) or a
+// simulator's that has gone (the lock file is there, nobody holds it). The one
+// rule for every program that resolves or lists COM names.
+enum class com_link_owner { user, simulator, gone_simulator };
+com_link_owner com_link_owner_of(const std::string &link);
