@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Qdr615Control.ocx driven by outside clients under Wine, against qdr615-sim
-# linked as COM7:
+# linked as COM8 (COM7 is the link test's, in the same prefix):
 #   1. the system's script host (cscript) with a VBScript: made by its ProgID,
 #      ComPort set and read back, Connect, RequestSettings, Timebase set; the
 #      simulator's log shows both commands arrive.
@@ -30,7 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-link=$WINEPREFIX/dosdevices/com7
+link=$WINEPREFIX/dosdevices/com8
 mkdir -p "$out"
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
@@ -54,7 +54,7 @@ echo "=== cscript with a VBScript"
 cat >"$work/scope.vbs" <<'EOF'
 Set scope = CreateObject("QDR615CONTROL.Qdr615Ctrl.1")
 WScript.Echo "ComPort " & scope.ComPort
-scope.ComPort = "COM7"
+scope.ComPort = "COM8"
 WScript.Echo "ComPort " & scope.ComPort
 WScript.Echo "Connect " & scope.Connect()
 scope.RequestSettings
@@ -67,7 +67,7 @@ start_sim
     tee "$work/cscript.out"
 stop_sim
 want="ComPort COM1
-ComPort COM7
+ComPort COM8
 Connect True
 LinkState 0"
 [ "$(cat "$work/cscript.out")" = "$want" ] || fail "cscript printed other lines than: $want"
@@ -78,7 +78,7 @@ grep -q 'recv 0F 23 05 .*TX_COMMAND_SET_TIMEBASE' "$work/sim.log" ||
 
 echo "=== a compiled Automation client"
 start_sim
-xvfb-run -a "$wine_run" "$client" script COM7 2>/dev/null | tr -d '\r' | tee "$work/client.out" ||
+xvfb-run -a "$wine_run" "$client" script COM8 2>/dev/null | tr -d '\r' | tee "$work/client.out" ||
     fail "the Automation client (see above)"
 stop_sim
 grep -qx 'all seen' "$work/client.out" || fail "the Automation client missed something"
@@ -87,7 +87,7 @@ echo "=== embedded by AtlAxWin"
 start_sim
 rm -f "$out/ocx-atlaxwin.png" "$out/ocx-draw.bmp"
 xvfb-run -a -s "-screen 0 640x400x24" bash -c '
-    "$1" "$2" embed COM7 "$3" > "$4" 2>/dev/null &
+    "$1" "$2" embed COM8 "$3" > "$4" 2>/dev/null &
     client=$!
     for _ in $(seq 300); do grep -q READY "$4" 2>/dev/null && break; sleep 0.1; done
     import -window root "$5" || true
