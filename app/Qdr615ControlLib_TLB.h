@@ -1,5 +1,5 @@
-// Host wrapper of the scope control: the control's members as typed calls by DISPID, and its one
-// event, on the control site that hosts the control. No logic of its own.
+// Host wrapper of the scope control: the control's members as typed calls by DISPID, and its two
+// events, on the control site that hosts the control. No logic of its own.
 #pragma once
 
 #include <activex/host_control.h>
@@ -14,56 +14,51 @@
 #include "com/dispatch.h"
 #include "com/guid.h"
 #include "com/registry.h"
+#include "qdr615control/automation_guids.h"
 #include "vcl/notify_event.h"
 
 namespace qdr615app {
 
-// The control's fixed identifiers, as its type library declares them.
-// Type library Qdr615ControlLib {443AE58A-8660-4706-A402-B48F27C19959}
-inline constexpr com::Guid LIBID_Qdr615ControlLib{
-    0x443AE58A, 0x8660, 0x4706, {0xA4, 0x02, 0xB4, 0x8F, 0x27, 0xC1, 0x99, 0x59}};
-// Coclass Qdr615Control {C1B12D20-57D1-4D94-B103-0E7AD82C7EC8}
-inline constexpr com::Guid CLSID_Qdr615Control{
-    0xC1B12D20, 0x57D1, 0x4D94, {0xB1, 0x03, 0x0E, 0x7A, 0xD8, 0x2C, 0x7E, 0xC8}};
-// Dispatch interface _DQdr615Control {C28D3A84-3588-4675-AD18-79CF4245A650}
-inline constexpr com::Guid DIID__DQdr615Control{
-    0xC28D3A84, 0x3588, 0x4675, {0xAD, 0x18, 0x79, 0xCF, 0x42, 0x45, 0xA6, 0x50}};
-// Event interface _DQdr615ControlEvents {48ECC561-DF3D-4F76-959F-7ADF5F086784}
-inline constexpr com::Guid DIID__DQdr615ControlEvents{
-    0x48ECC561, 0xDF3D, 0x4F76, {0x95, 0x9F, 0x7A, 0xDF, 0x5F, 0x08, 0x67, 0x84}};
+// The control's fixed identifiers and DISPIDs, from the description of its interface.
+using qdr615::guids::CLSID_Qdr615Control;
+using qdr615::guids::DIID__DQdr615Control;
+using qdr615::guids::DIID__DQdr615ControlEvents;
+using qdr615::guids::LIBID_Qdr615ControlLib;
 
 // Members of the control's dispatch interface used by the host.
 namespace dispid {
-inline constexpr com::DispId Connect = 1;
-inline constexpr com::DispId Disconnect = 2;
-inline constexpr com::DispId ComPort = 3;
-inline constexpr com::DispId Hold = 5;
-inline constexpr com::DispId AutoRange = 6;
-inline constexpr com::DispId RequestSettings = 7;
-inline constexpr com::DispId ChannelMode = 8;
-inline constexpr com::DispId TriggerEdge = 9;
-inline constexpr com::DispId TriggerLLimit = 10;
-inline constexpr com::DispId TriggerULimit = 11;
-inline constexpr com::DispId TriggerMode = 12;
-inline constexpr com::DispId TriggerChannel = 13;
-inline constexpr com::DispId ProbeMode = 15;
-inline constexpr com::DispId TriggerLevel = 18;
-inline constexpr com::DispId Timebase = 20;
-inline constexpr com::DispId VDivCh1 = 21;
-inline constexpr com::DispId VDivCh2 = 22;
-inline constexpr com::DispId YPosCh1 = 23;
-inline constexpr com::DispId YPosCh2 = 24;
-inline constexpr com::DispId InpCouplCh1 = 25;
-inline constexpr com::DispId InpCouplCh2 = 26;
-inline constexpr com::DispId GroundCh1 = 27;
-inline constexpr com::DispId GroundCh2 = 28;
-inline constexpr com::DispId Port = 29;
-inline constexpr com::DispId LinkState = 30;
-inline constexpr com::DispId SampleFrames = 31;
-inline constexpr com::DispId StatusText = 32;
+using qdr615::automation::dispid_of;
+using qdr615::automation::event_dispid_of;
+inline constexpr com::DispId Connect = dispid_of("Connect");
+inline constexpr com::DispId Disconnect = dispid_of("Disconnect");
+inline constexpr com::DispId ComPort = dispid_of("ComPort");
+inline constexpr com::DispId Hold = dispid_of("Hold");
+inline constexpr com::DispId AutoRange = dispid_of("AutoRange");
+inline constexpr com::DispId RequestSettings = dispid_of("RequestSettings");
+inline constexpr com::DispId ChannelMode = dispid_of("ChannelMode");
+inline constexpr com::DispId TriggerEdge = dispid_of("TriggerEdge");
+inline constexpr com::DispId TriggerLLimit = dispid_of("TriggerLLimit");
+inline constexpr com::DispId TriggerULimit = dispid_of("TriggerULimit");
+inline constexpr com::DispId TriggerMode = dispid_of("TriggerMode");
+inline constexpr com::DispId TriggerChannel = dispid_of("TriggerChannel");
+inline constexpr com::DispId ProbeMode = dispid_of("ProbeMode");
+inline constexpr com::DispId TriggerLevel = dispid_of("TriggerLevel");
+inline constexpr com::DispId Timebase = dispid_of("Timebase");
+inline constexpr com::DispId VDivCh1 = dispid_of("VDivCh1");
+inline constexpr com::DispId VDivCh2 = dispid_of("VDivCh2");
+inline constexpr com::DispId YPosCh1 = dispid_of("YPosCh1");
+inline constexpr com::DispId YPosCh2 = dispid_of("YPosCh2");
+inline constexpr com::DispId InpCouplCh1 = dispid_of("InpCouplCh1");
+inline constexpr com::DispId InpCouplCh2 = dispid_of("InpCouplCh2");
+inline constexpr com::DispId GroundCh1 = dispid_of("GroundCh1");
+inline constexpr com::DispId GroundCh2 = dispid_of("GroundCh2");
+inline constexpr com::DispId Port = dispid_of("Port");
+inline constexpr com::DispId LinkState = dispid_of("LinkState");
+inline constexpr com::DispId SampleFrames = dispid_of("SampleFrames");
+inline constexpr com::DispId StatusText = dispid_of("StatusText");
 // Of the event interface.
-inline constexpr com::DispId SettingsChanged = 1;
-inline constexpr com::DispId LinkLost = 2;
+inline constexpr com::DispId SettingsChanged = event_dispid_of("SettingsChanged");
+inline constexpr com::DispId LinkLost = event_dispid_of("LinkLost");
 }  // namespace dispid
 
 // Every member the wrapper calls, with the kind of call and the value type it passes and expects
@@ -116,8 +111,7 @@ private:
     com::HResult status_;
 };
 
-// Values of LinkState.
-enum class LinkStateValue : std::uint32_t { NotConnected = 0, Connected = 1, Lost = 2 };
+using qdr615::automation::LinkStateValue;
 
 class TQdr615Control : public activex::ControlSite {
 public:

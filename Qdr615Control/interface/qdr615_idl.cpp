@@ -44,15 +44,12 @@ std::string_view idl_type(ai::ValueType type) {
     return "?";
 }
 
-// Standard members (negative DISPIDs, such as the About box) carry no help string.
 std::string attributes(const ai::Member &member, std::string_view extra = {}) {
     std::string text = "[id(" + std::to_string(member.dispid) + ")";
     if (!extra.empty())
         text += ", " + std::string(extra);
-    if (member.dispid > 0) {
-        const char *word = member.kind == ai::MemberKind::method ? "method " : "property ";
-        text += ", helpstring(\"" + std::string(word) + std::string(member.name) + "\")";
-    }
+    if (const std::string_view prefix = ai::help_prefix(member); !prefix.empty())
+        text += ", helpstring(\"" + std::string(prefix) + std::string(member.name) + "\")";
     return text + "]";
 }
 
@@ -83,37 +80,33 @@ std::string idl() {
         << lib.dispatch_help << "\")]\n"
         << "    dispinterface " << lib.dispatch_name << "\n    {\n"
         << "    properties:\n";
-    // Plain properties that can be written are dispinterface properties. widl
-    // refuses a help string on them, so in this library they have none.
+    // widl refuses a help string on a dispinterface property, so in this
+    // library the properties have none.
     for (const ai::Member &m : ai::kMembers) {
-        if (m.kind != ai::MemberKind::property || m.read_only)
+        if (ai::declaration_of(m) != ai::Declaration::property)
             continue;
         out << "        [id(" << m.dispid << ")] " << idl_type(m.type) << " " << m.name << ";\n";
     }
     out << "    methods:\n";
-    for (const ai::Member &m : ai::kMembers) {
-        if (m.kind != ai::MemberKind::method)
-            continue;
-        out << "        " << attributes(m) << " " << idl_type(m.type) << " " << m.name << "();\n";
-    }
-    // Indexed properties: a get then a put function; the put's value has no name.
-    for (const ai::Member &m : ai::kMembers) {
-        if (m.kind != ai::MemberKind::indexed_property)
-            continue;
-        out << "        " << attributes(m, "propget") << " " << idl_type(m.type) << " " << m.name
-            << "([in] unsigned long " << ai::kIndexName << ");\n";
-        if (!m.read_only) {
-            out << "        " << attributes(m, "propput") << " void " << m.name
-                << "([in] unsigned long " << ai::kIndexName << ", [in] " << idl_type(m.type)
-                << ");\n";
+    const std::string index = "[in] unsigned long " + std::string(ai::kIndexName);
+    for (const ai::Declaration group : ai::kFunctionDeclarations) {
+        for (const ai::Member &m : ai::kMembers) {
+            if (ai::declaration_of(m) != group)
+                continue;
+            const std::string type(idl_type(m.type));
+            if (group == ai::Declaration::method) {
+                out << "        " << attributes(m) << " " << type << " " << m.name << "();\n";
+                continue;
+            }
+            const std::string params = group == ai::Declaration::indexed ? index : "";
+            out << "        " << attributes(m, "propget") << " " << type << " " << m.name << "("
+                << params << ");\n";
+            // The put's new value carries no name.
+            if (!m.read_only) {
+                out << "        " << attributes(m, "propput") << " void " << m.name << "("
+                    << (params.empty() ? "" : params + ", ") << "[in] " << type << ");\n";
+            }
         }
-    }
-    // Read-only plain properties: a get function each.
-    for (const ai::Member &m : ai::kMembers) {
-        if (m.kind != ai::MemberKind::property || !m.read_only)
-            continue;
-        out << "        " << attributes(m, "propget") << " " << idl_type(m.type) << " " << m.name
-            << "();\n";
     }
     out << "    };\n\n";
 

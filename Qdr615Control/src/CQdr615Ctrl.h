@@ -13,6 +13,7 @@
 #include "activex/control_base.h"
 #include "com/dispatch_table.h"
 #include "gdi/pen.h"
+#include "qdr615control/automation_interface.h"
 #include "qdr615core.h"
 #include "qdr615screen/KeptScreen.h"
 #include "qdr615screen/ScopeScreen.h"
@@ -25,15 +26,18 @@ class QImage;
 class CQdr615Ctrl : public activex::ControlBase, protected qdr615screen::ScreenSteps {
 public:
     // Event DISPIDs of the control.
-    static constexpr int32_t kDispidSettingsChanged = 1;
-    static constexpr int32_t kDispidLinkLost = 2;
+    static constexpr int32_t kDispidSettingsChanged =
+        qdr615::automation::event_dispid_of("SettingsChanged");
+    static constexpr int32_t kDispidLinkLost = qdr615::automation::event_dispid_of("LinkLost");
 
     // Values of the LinkState property.
-    static constexpr uint32_t kLinkNotConnected = 0;
-    static constexpr uint32_t kLinkConnected = 1;
+    using LinkStateValue = qdr615::automation::LinkStateValue;
+    static constexpr uint32_t kLinkNotConnected =
+        static_cast<uint32_t>(LinkStateValue::NotConnected);
+    static constexpr uint32_t kLinkConnected = static_cast<uint32_t>(LinkStateValue::Connected);
     // The reader ended because the port went away, since the last Connect
     // that succeeded (Disconnect keeps it, so the screen keeps saying so).
-    static constexpr uint32_t kLinkLost = 2;
+    static constexpr uint32_t kLinkLost = static_cast<uint32_t>(LinkStateValue::Lost);
 
     CQdr615Ctrl();
     ~CQdr615Ctrl() override;

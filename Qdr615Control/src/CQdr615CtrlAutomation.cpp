@@ -9,6 +9,7 @@
 // (S_OK): the record holds only two channel blocks, and the accessors report
 // no errors of their own.
 #include <string>
+#include <type_traits>
 
 #include "CQdr615Ctrl.h"
 #include "Qdr615TypeLib.h"
@@ -44,10 +45,21 @@ int32_t AsInt(const Variant &value) {
 }  // namespace
 
 com::DispatchTable CQdr615Ctrl::BuildDispatchTable() {
+    using qdr615::automation::dispid_of;
     // A get that produces `read()`.
     auto gets = [](auto read) -> com::GetFn {
         return [read](Args, Variant &out) -> HResult {
             out = read();
+            return com::S_OK;
+        };
+    };
+    // A method body that runs `run()`; a result, if any, is what it produces.
+    auto runs = [](auto run) -> com::GetFn {
+        return [run](Args, Variant &out) -> HResult {
+            if constexpr (std::is_void_v<decltype(run())>)
+                run();
+            else
+                out = run();
             return com::S_OK;
         };
     };
@@ -73,178 +85,146 @@ com::DispatchTable CQdr615Ctrl::BuildDispatchTable() {
         SetModifiedFlag();
         return com::S_OK;
     };
-    const com::ParamDesc dwChan{"dwChan", com::VT_UI4};
     const channel_state *ch1 = &device.channel[0];
     const channel_state *ch2 = &device.channel[1];
 
-    com::DispatchTable table;
-    table
-        .add_method("AboutBox", dispidAboutBox, com::VT_VOID,
-                    [this](Args, Variant &) {
-                        AboutBox();
-                        return com::S_OK;
-                    })
-        .add_method("Connect", dispidConnect, com::VT_BOOL,
-                    [this](Args, Variant &out) {
-                        out = Variant::from_bool(Connect() != 0);
-                        return com::S_OK;
-                    })
-        .add_method("Disconnect", dispidDisconnect, com::VT_VOID,
-                    [this](Args, Variant &) {
-                        Disconnect();
-                        return com::S_OK;
-                    })
-        .add_property("ComPort", dispidComPort, com::VT_BSTR, port_name_get, port_name_put)
-        .add_method("Beep", dispidBeep, com::VT_VOID,
-                    [this](Args, Variant &) {
-                        Beep();
-                        return com::S_OK;
-                    })
-        .add_property("Hold", dispidHold, com::VT_BOOL,
-                      gets([this] { return FlagIsSet(device.hold); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_hold(port, OneOrZero(v));
-                      }))
-        .add_property("AutoRange", dispidAutoRange, com::VT_BOOL,
-                      gets([this] { return FlagIsSet(device.autorange); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_autorange(port, OneOrZero(v));
-                      }))
-        .add_method("RequestSettings", dispidRequestSettings, com::VT_VOID,
-                    [this](Args, Variant &) {
-                        RequestSettings();
-                        return com::S_OK;
-                    })
-        .add_property("ChannelMode", dispidChannelMode, com::VT_UI4, gets([ch1, ch2] {
-                          return Variant::ui4((QDR615_LOAD(ch1->enabled) != 0 ? 1u : 0u) +
-                                              (QDR615_LOAD(ch2->enabled) != 0 ? 2u : 0u));
-                      }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_channel_mode(port, AsInt(v));
-                      }))
-        .add_property("TriggerEdge", dispidTriggerEdge, com::VT_UI4,
-                      gets([this] { return Variant::ui4(QDR615_LOAD(device.trigger_edge)); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_trigger_edge(port, AsInt(v));
-                      }))
-        // The scope takes both limits in one command: the other one goes as the
-        // record holds it now.
-        .add_property("TriggerLLimit", dispidTriggerLLimit, com::VT_UI1, gets([this] {
-                          return Variant::ui1(QDR615_LOAD(device.trigger_lower_limit));
-                      }),
-                      sends([this](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_trigger_limits(port, v.as_ui1(),
-                                                    QDR615_LOAD(device.trigger_upper_limit));
-                      }))
-        .add_property("TriggerULimit", dispidTriggerULimit, com::VT_UI1, gets([this] {
-                          return Variant::ui1(QDR615_LOAD(device.trigger_upper_limit));
-                      }),
-                      sends([this](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_trigger_limits(port, QDR615_LOAD(device.trigger_lower_limit),
-                                                    v.as_ui1());
-                      }))
-        .add_property("TriggerMode", dispidTriggerMode, com::VT_UI4,
-                      gets([this] { return Variant::ui4(QDR615_LOAD(device.trigger_mode)); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_trigger_mode(port, v.as_ui4());
-                      }))
-        .add_property("TriggerChannel", dispidTriggerChannel, com::VT_UI4,
-                      gets([this] { return Variant::ui4(QDR615_LOAD(device.trigger_channel)); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_trigger_chan(port, AsInt(v));
-                      }))
-        .add_indexed_property("InputCoupling", dispidInputCoupling, com::VT_UI4, dwChan,
-                              gets_channel([](const channel_state &c) {
-                                  return Variant::ui4(QDR615_LOAD(c.coupling));
-                              }),
-                              sends([](qdr615_handle port, Args index, const Variant &v) {
-                                  qdr615_cmd_input_coupling(port, AsInt(index[0]), AsInt(v));
-                              }))
-        .add_indexed_property(
-            "ProbeMode", dispidProbeMode, com::VT_UI4, dwChan,
-            gets_channel([](const channel_state &c) { return Variant::ui4(QDR615_LOAD(c.probe)); }),
-            sends([](qdr615_handle port, Args index, const Variant &v) {
-                qdr615_cmd_probe_mode(port, AsInt(index[0]), AsInt(v));
-            }))
-        // YPos and ChanYPos stay in the interface but do nothing: the vertical
-        // positions go through YPosCh1 and YPosCh2.
-        .add_indexed_property("YPos", dispidYPos, com::VT_UI1, dwChan,
-                              gets([] { return Variant::ui1(0); }),
-                              sends([](qdr615_handle, Args, const Variant &) {}))
-        .add_indexed_property("VoltDiv", dispidVoltDiv, com::VT_UI1, dwChan,
-                              gets_channel([](const channel_state &c) {
-                                  return Variant::ui1(QDR615_LOAD(c.volt_div));
-                              }),
-                              // dwChan is a set of channel bits here: 3 sets both.
-                              sends([](qdr615_handle port, Args index, const Variant &v) {
-                                  qdr615_cmd_volt_div(port, AsInt(index[0]), v.as_ui1());
-                              }))
-        .add_property("TriggerLevel", dispidTriggerLevel, com::VT_UI1,
-                      gets([this] { return Variant::ui1(QDR615_LOAD(device.trigger_level)); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_trigger_level(port, v.as_ui1());
-                      }))
-        .add_indexed_property("ChanYPos", dispidChanYPos, com::VT_UI1, dwChan,
-                              gets([] { return Variant::ui1(0); }),
-                              sends([](qdr615_handle, Args, const Variant &) {}))
-        .add_property("Timebase", dispidTimebase, com::VT_UI4,
-                      gets([this] { return Variant::ui4(QDR615_LOAD(device.timebase)); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_timebase(port, AsInt(v));
-                      }))
-        .add_property("VDivCh1", dispidVDivCh1, com::VT_UI4,
-                      gets([ch1] { return Variant::ui4(QDR615_LOAD(ch1->volt_div)); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_volt_div(port, 1, AsInt(v));
-                      }))
-        .add_property("VDivCh2", dispidVDivCh2, com::VT_UI4,
-                      gets([ch2] { return Variant::ui4(QDR615_LOAD(ch2->volt_div)); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_volt_div(port, 2, AsInt(v));
-                      }))
-        .add_property("YPosCh1", dispidYPosCh1, com::VT_UI1,
-                      gets([ch1] { return Variant::ui1(QDR615_LOAD(ch1->y_pos)); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_y_pos(port, 1, v.as_ui1());
-                      }))
-        .add_property("YPosCh2", dispidYPosCh2, com::VT_UI1,
-                      gets([ch2] { return Variant::ui1(QDR615_LOAD(ch2->y_pos)); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_y_pos(port, 2, v.as_ui1());
-                      }))
-        .add_property("InpCouplCh1", dispidInpCouplCh1, com::VT_UI4,
-                      gets([ch1] { return Variant::ui4(QDR615_LOAD(ch1->coupling)); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_input_coupling(port, 1, AsInt(v));
-                      }))
-        .add_property("InpCouplCh2", dispidInpCouplCh2, com::VT_UI4,
-                      gets([ch2] { return Variant::ui4(QDR615_LOAD(ch2->coupling)); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_input_coupling(port, 2, AsInt(v));
-                      }))
-        .add_property("GroundCh1", dispidGroundCh1, com::VT_BOOL,
-                      gets([ch1] { return FlagIsSet(ch1->ground); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_gnd(port, 1, OneOrZero(v));
-                      }))
-        .add_property("GroundCh2", dispidGroundCh2, com::VT_BOOL,
-                      gets([ch2] { return FlagIsSet(ch2->ground); }),
-                      sends([](qdr615_handle port, Args, const Variant &v) {
-                          qdr615_cmd_gnd(port, 2, OneOrZero(v));
-                      }))
-        .add_property("Port", dispidPort, com::VT_BSTR, port_name_get, port_name_put)
-        // Added members: the link's state for hosts that want it, and a host's
-        // words on the screen (display only: not a setting, so not modified).
-        .add_property("LinkState", dispidLinkState, com::VT_UI4,
-                      gets([this] { return Variant::ui4(LinkState()); }), nullptr)
-        .add_property("SampleFrames", dispidSampleFrames, com::VT_UI4,
-                      gets([this] { return Variant::ui4(SampleFrames()); }), nullptr)
-        .add_property("StatusText", dispidStatusText, com::VT_BSTR,
-                      gets([this] { return Variant::bstr(com::widen(StatusText())); }),
-                      [this](Args, const Variant &value) -> HResult {
-                          SetStatusText(com::narrow(value.text()));
-                          return com::S_OK;
-                      });
+    // Names, kinds, types and indexes come with the members; only the accessors are
+    // given here, by DISPID.
+    com::DispatchTable table = Qdr615DispatchMembers();
+    table.attach(dispid_of("AboutBox"), runs([this] { AboutBox(); }));
+    table.attach(dispid_of("Connect"), runs([this] { return Variant::from_bool(Connect() != 0); }));
+    table.attach(dispid_of("Disconnect"), runs([this] { Disconnect(); }));
+    table.attach(dispid_of("ComPort"), port_name_get, port_name_put);
+    table.attach(dispid_of("Beep"), runs([this] { Beep(); }));
+    table.attach(dispid_of("Hold"), gets([this] { return FlagIsSet(device.hold); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_hold(port, OneOrZero(v));
+                 }));
+    table.attach(dispid_of("AutoRange"), gets([this] { return FlagIsSet(device.autorange); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_autorange(port, OneOrZero(v));
+                 }));
+    table.attach(dispid_of("RequestSettings"), runs([this] { RequestSettings(); }));
+    table.attach(dispid_of("ChannelMode"), gets([ch1, ch2] {
+                     return Variant::ui4((QDR615_LOAD(ch1->enabled) != 0 ? 1u : 0u) +
+                                         (QDR615_LOAD(ch2->enabled) != 0 ? 2u : 0u));
+                 }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_channel_mode(port, AsInt(v));
+                 }));
+    table.attach(dispid_of("TriggerEdge"),
+                 gets([this] { return Variant::ui4(QDR615_LOAD(device.trigger_edge)); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_trigger_edge(port, AsInt(v));
+                 }));
+    // The scope takes both limits in one command: the other one goes as the
+    // record holds it now.
+    table.attach(dispid_of("TriggerLLimit"),
+                 gets([this] { return Variant::ui1(QDR615_LOAD(device.trigger_lower_limit)); }),
+                 sends([this](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_trigger_limits(port, v.as_ui1(),
+                                               QDR615_LOAD(device.trigger_upper_limit));
+                 }));
+    table.attach(dispid_of("TriggerULimit"),
+                 gets([this] { return Variant::ui1(QDR615_LOAD(device.trigger_upper_limit)); }),
+                 sends([this](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_trigger_limits(port, QDR615_LOAD(device.trigger_lower_limit),
+                                               v.as_ui1());
+                 }));
+    table.attach(dispid_of("TriggerMode"),
+                 gets([this] { return Variant::ui4(QDR615_LOAD(device.trigger_mode)); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_trigger_mode(port, v.as_ui4());
+                 }));
+    table.attach(dispid_of("TriggerChannel"),
+                 gets([this] { return Variant::ui4(QDR615_LOAD(device.trigger_channel)); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_trigger_chan(port, AsInt(v));
+                 }));
+    table.attach(dispid_of("InputCoupling"), gets_channel([](const channel_state &c) {
+                     return Variant::ui4(QDR615_LOAD(c.coupling));
+                 }),
+                 sends([](qdr615_handle port, Args index, const Variant &v) {
+                     qdr615_cmd_input_coupling(port, AsInt(index[0]), AsInt(v));
+                 }));
+    table.attach(dispid_of("ProbeMode"), gets_channel([](const channel_state &c) {
+                     return Variant::ui4(QDR615_LOAD(c.probe));
+                 }),
+                 sends([](qdr615_handle port, Args index, const Variant &v) {
+                     qdr615_cmd_probe_mode(port, AsInt(index[0]), AsInt(v));
+                 }));
+    // YPos and ChanYPos stay in the interface but do nothing: the vertical
+    // positions go through YPosCh1 and YPosCh2.
+    table.attach(dispid_of("YPos"), gets([] { return Variant::ui1(0); }),
+                 sends([](qdr615_handle, Args, const Variant &) {}));
+    table.attach(dispid_of("VoltDiv"), gets_channel([](const channel_state &c) {
+                     return Variant::ui1(QDR615_LOAD(c.volt_div));
+                 }),
+                 // dwChan is a set of channel bits here: 3 sets both.
+                 sends([](qdr615_handle port, Args index, const Variant &v) {
+                     qdr615_cmd_volt_div(port, AsInt(index[0]), v.as_ui1());
+                 }));
+    table.attach(dispid_of("TriggerLevel"),
+                 gets([this] { return Variant::ui1(QDR615_LOAD(device.trigger_level)); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_trigger_level(port, v.as_ui1());
+                 }));
+    table.attach(dispid_of("ChanYPos"), gets([] { return Variant::ui1(0); }),
+                 sends([](qdr615_handle, Args, const Variant &) {}));
+    table.attach(dispid_of("Timebase"),
+                 gets([this] { return Variant::ui4(QDR615_LOAD(device.timebase)); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_timebase(port, AsInt(v));
+                 }));
+    table.attach(dispid_of("VDivCh1"),
+                 gets([ch1] { return Variant::ui4(QDR615_LOAD(ch1->volt_div)); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_volt_div(port, 1, AsInt(v));
+                 }));
+    table.attach(dispid_of("VDivCh2"),
+                 gets([ch2] { return Variant::ui4(QDR615_LOAD(ch2->volt_div)); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_volt_div(port, 2, AsInt(v));
+                 }));
+    table.attach(dispid_of("YPosCh1"),
+                 gets([ch1] { return Variant::ui1(QDR615_LOAD(ch1->y_pos)); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_y_pos(port, 1, v.as_ui1());
+                 }));
+    table.attach(dispid_of("YPosCh2"),
+                 gets([ch2] { return Variant::ui1(QDR615_LOAD(ch2->y_pos)); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_y_pos(port, 2, v.as_ui1());
+                 }));
+    table.attach(dispid_of("InpCouplCh1"),
+                 gets([ch1] { return Variant::ui4(QDR615_LOAD(ch1->coupling)); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_input_coupling(port, 1, AsInt(v));
+                 }));
+    table.attach(dispid_of("InpCouplCh2"),
+                 gets([ch2] { return Variant::ui4(QDR615_LOAD(ch2->coupling)); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_input_coupling(port, 2, AsInt(v));
+                 }));
+    table.attach(dispid_of("GroundCh1"), gets([ch1] { return FlagIsSet(ch1->ground); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_gnd(port, 1, OneOrZero(v));
+                 }));
+    table.attach(dispid_of("GroundCh2"), gets([ch2] { return FlagIsSet(ch2->ground); }),
+                 sends([](qdr615_handle port, Args, const Variant &v) {
+                     qdr615_cmd_gnd(port, 2, OneOrZero(v));
+                 }));
+    table.attach(dispid_of("Port"), port_name_get, port_name_put);
+    // The link's state for hosts that want it, and a host's words on the screen
+    // (display only: not a setting, so not modified).
+    table.attach(dispid_of("LinkState"), gets([this] { return Variant::ui4(LinkState()); }));
+    table.attach(dispid_of("SampleFrames"), gets([this] { return Variant::ui4(SampleFrames()); }));
+    table.attach(dispid_of("StatusText"),
+                 gets([this] { return Variant::bstr(com::widen(StatusText())); }),
+                 [this](Args, const Variant &value) -> HResult {
+                     SetStatusText(com::narrow(value.text()));
+                     return com::S_OK;
+                 });
     return table;
 }
 

@@ -2,12 +2,14 @@
 // test, the embedded type library, and the version information.
 #include "CQdr615PropPage.h"
 #include "Qdr615CtrlObject.h"
-#include "Qdr615Guids.h"
 #include "Qdr615Resources.h"
 #include "Qdr615TypeLib.h"
+#include "qdr615control/automation_guids.h"
 #include "com/module_exports.h"
 #include "com/registry.h"
 #include "com/type_library_object.h"
+
+using namespace qdr615::guids;
 
 namespace {
 
@@ -50,7 +52,9 @@ extern "C" com::HResult DllRegisterServer() {
     com::Registry registry = com::Registry::for_registration();
     const std::string path = OwnPath();
     if (path.empty() || com::failed(registry.register_type_library(
-                            {LIBID_Qdr615ControlLib, 1, 0, path, "Qdr615ControlLib"}))) {
+                            {LIBID_Qdr615ControlLib, qdr615::automation::kTypeLibrary.major,
+                             qdr615::automation::kTypeLibrary.minor, path,
+                             std::string(qdr615::automation::kTypeLibrary.name)}))) {
         return com::SELFREG_E_TYPELIB;
     }
     const com::ClassEntry control{CLSID_Qdr615Control, path,
@@ -58,8 +62,8 @@ extern "C" com::HResult DllRegisterServer() {
                                   IDB_QDR615,          LoadResString(IDS_QDR615).toStdString()};
     const com::ClassEntry page{
         CLSID_Qdr615PropPage, path, "Apartment", 0, 0, LoadResString(IDS_QDR615_PPG).toStdString()};
-    if (com::failed(registry.register_class(control, kQdr615CtrlProgId)) ||
-        com::failed(registry.register_class(page, kQdr615PropPageProgId))) {
+    if (com::failed(registry.register_class(control, qdr615::automation::kCtrlProgId)) ||
+        com::failed(registry.register_class(page, qdr615::automation::kPropPageProgId))) {
         return com::SELFREG_E_CLASS;
     }
     return com::S_OK;
@@ -68,7 +72,9 @@ extern "C" com::HResult DllRegisterServer() {
 // The type library first: when it cannot be removed, the classes stay.
 extern "C" com::HResult DllUnregisterServer() {
     com::Registry registry = com::Registry::for_registration();
-    if (com::failed(registry.unregister_type_library(LIBID_Qdr615ControlLib, 1, 0))) {
+    if (com::failed(registry.unregister_type_library(LIBID_Qdr615ControlLib,
+                                                     qdr615::automation::kTypeLibrary.major,
+                                                     qdr615::automation::kTypeLibrary.minor))) {
         return com::SELFREG_E_TYPELIB;
     }
     const com::HResult control = registry.unregister_class(CLSID_Qdr615Control);

@@ -1,9 +1,11 @@
 #include "Qdr615CtrlObject.h"
 
 #include "CQdr615PropPage.h"
-#include "Qdr615Guids.h"
 #include "Qdr615Resources.h"
 #include "Qdr615TypeLib.h"
+#include "qdr615control/automation_guids.h"
+
+using namespace qdr615::guids;
 
 activex::ControlClassInfo Qdr615ControlClass() {
     activex::ControlClassInfo info;

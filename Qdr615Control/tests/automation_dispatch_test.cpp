@@ -11,15 +11,17 @@
 #include <vector>
 
 #include "Qdr615CtrlObject.h"
-#include "Qdr615Guids.h"
 #include "Qdr615TypeLib.h"
 #include "automation_support.h"
 #include "com/event_sink.h"
 #include "ctrl_probe.h"
 #include "testing/private_home.h"
 #include "testing/qt_application.h"
+#include "qdr615control/automation_guids.h"
 
 namespace {
+
+using namespace qdr615::guids;
 
 using automation_test::Get;
 using automation_test::GetValue;

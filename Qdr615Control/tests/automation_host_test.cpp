@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "Qdr615Guids.h"
 #include "automation_support.h"
 #include "com/activation.h"
 #include "com/connection_point.h"
@@ -26,8 +25,11 @@
 #include "testing/simulator_process.h"
 #include "testing/qt_application.h"
 #include "testing/qt_events.h"
+#include "qdr615control/automation_guids.h"
 
 namespace {
+
+using namespace qdr615::guids;
 
 using automation_test::GetValue;
 using automation_test::IdOf;

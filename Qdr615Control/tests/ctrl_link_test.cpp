@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "Qdr615CtrlObject.h"
-#include "Qdr615Guids.h"
 #include "Qdr615TypeLib.h"
 #include "com/connection_point.h"
 #include "com/event_sink.h"
@@ -23,8 +22,11 @@
 #include "testing/qt_application.h"
 #include "testing/qt_events.h"
 #include "testing/scope_frames.h"
+#include "qdr615control/automation_guids.h"
 
 namespace {
+
+using namespace qdr615::guids;
 
 using test_support::process_events_for;
 using test_support::process_events_until;
@@ -270,11 +272,12 @@ TEST_F(ControlLink, ChangingThePortWhileConnectedTakesEffectAtTheNextConnect) {
     const auto automation = com::make_object<com::TableDispatch>(control->BuildDispatchTable());
     ASSERT_NE(control->Connect(), 0);
 
-    ASSERT_EQ(
-        com::put_property(*automation, dispidPort, com::Variant::bstr(com::widen(second.path()))),
-        com::S_OK);
+    ASSERT_EQ(com::put_property(*automation, qdr615::automation::dispid_of("Port"),
+                                com::Variant::bstr(com::widen(second.path()))),
+              com::S_OK);
     com::Variant read;
-    ASSERT_EQ(com::get_property(*automation, dispidComPort, read), com::S_OK);
+    ASSERT_EQ(com::get_property(*automation, qdr615::automation::dispid_of("ComPort"), read),
+              com::S_OK);
     EXPECT_EQ(com::narrow(read.text()), second.path());
     EXPECT_EQ(control->device.connected, 1);
     EXPECT_EQ(peer.open_count(), 1) << "the first port stays open";
@@ -282,7 +285,7 @@ TEST_F(ControlLink, ChangingThePortWhileConnectedTakesEffectAtTheNextConnect) {
     EXPECT_EQ(control->Connect(), 0) << "still connected: a second Connect fails";
 
     // Commands still go to the first port, and its frames still arrive.
-    ASSERT_EQ(com::call_method(*automation, dispidBeep), com::S_OK);
+    ASSERT_EQ(com::call_method(*automation, qdr615::automation::dispid_of("Beep")), com::S_OK);
     const Frame beep = peer.receive(6, std::chrono::seconds(5));
     ASSERT_EQ(beep.size(), 6u);
     EXPECT_EQ(beep.front(), 0x0F);
@@ -298,7 +301,7 @@ TEST_F(ControlLink, ChangingThePortWhileConnectedTakesEffectAtTheNextConnect) {
     ASSERT_NE(control->Connect(), 0);
     EXPECT_EQ(second.open_count(), 1);
     EXPECT_EQ(peer.open_count(), 0);
-    ASSERT_EQ(com::call_method(*automation, dispidBeep), com::S_OK);
+    ASSERT_EQ(com::call_method(*automation, qdr615::automation::dispid_of("Beep")), com::S_OK);
     EXPECT_EQ(second.receive(6, std::chrono::seconds(5)), beep);
     EXPECT_TRUE(peer.drain().empty());
     {
@@ -322,10 +325,11 @@ TEST_F(ControlLink, ReleasingTheControlInsideItsOwnSettingsChangedStopsEverythin
         com::Ref<Qdr615CtrlObject> object = com::make_object<Qdr615CtrlObject>(std::move(probe));
         int fired = 0;
         auto sink = com::make_object<com::EventSink>(DIID__DQdr615ControlEvents);
-        sink->on(eventidSettingsChanged, [&](const com::DispParams &) {
-            ++fired;
-            object.reset();
-        });
+        sink->on(qdr615::automation::event_dispid_of("SettingsChanged"),
+                 [&](const com::DispParams &) {
+                     ++fired;
+                     object.reset();
+                 });
         {
             auto container =
                 com::Ref<com::Dispatch>(object.get()).query<com::ConnectionPointContainer>();
@@ -336,7 +340,8 @@ TEST_F(ControlLink, ReleasingTheControlInsideItsOwnSettingsChangedStopsEverythin
             ASSERT_EQ(point->advise(sink.get(), cookie), com::S_OK);
         }
         com::Variant connected;
-        ASSERT_EQ(com::call_method(*object, dispidConnect, &connected), com::S_OK);
+        ASSERT_EQ(com::call_method(*object, qdr615::automation::dispid_of("Connect"), &connected),
+                  com::S_OK);
         ASSERT_TRUE(connected.as_bool());
         Streamer streamer(round_peer, {level_sample_frame(5, 6), kSettings, kEcho}, true);
         ASSERT_TRUE(process_events_until([&] { return object == nullptr; }));

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Qdr615Guids.h"
 #include "activex/control_interfaces.h"
 #include "automation_support.h"
 #include "com/activation.h"
@@ -23,8 +22,11 @@
 #include "loaded_module.h"
 #include "testing/private_home.h"
 #include "testing/qt_application.h"
+#include "qdr615control/automation_guids.h"
 
 namespace {
+
+using namespace qdr615::guids;
 
 using module_test::Module;
 

@@ -3,22 +3,21 @@
 // DISPID, kind, type, parameters, help string and place.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "CQdr615Ctrl.h"
-#include "Qdr615Guids.h"
 #include "com/activation.h"
 #include "com/type_info.h"
 #include "com/registry.h"
 #include "loaded_module.h"
 #include "testing/private_home.h"
 #include "testing/qt_application.h"
+#include "qdr615control/automation_guids.h"
 
 namespace {
+
+using namespace qdr615::guids;
 
 using com::VarType;
 
@@ -212,86 +211,6 @@ TEST_F(TypeLibraryTest, ThirtyMembersUseEveryDispidFromOneTo29AndTheAboutBox) {
     }
     all.insert({30, 31, 32});
     EXPECT_EQ(ids, all);
-}
-
-// The control's dispatch table (what Invoke accepts) and its type library (what a
-// host imports) are written separately; every member of either must be in the other
-// with the same name, DISPID, kind, type and parameters.
-std::string Describe(std::string_view kind, std::string_view name, com::DispId id, VarType type,
-                     const std::vector<com::ParamDesc> &params) {
-    std::ostringstream text;
-    text << kind << ' ' << name << " #" << id << " : " << type << " (";
-    for (const com::ParamDesc &p : params) {
-        text << p.name << ':' << p.type << ' ';
-    }
-    text << ')';
-    return text.str();
-}
-
-// One line per invocable shape: a plain property, a method, or each half of an
-// indexed property. Readable and writable members say so.
-std::multiset<std::string> TableShapes(const com::DispatchTable &table) {
-    std::multiset<std::string> shapes;
-    for (const com::Member &m : table.members()) {
-        if (m.kind == com::Member::Kind::method) {
-            shapes.insert(Describe("method", m.name, m.id, m.type, m.params));
-        } else if (m.params.empty()) {
-            // A read-only property is declared as its get function alone.
-            shapes.insert(m.put ? Describe("property", m.name, m.id, m.type, {})
-                                : Describe("get", m.name, m.id, m.type, {}));
-        } else {
-            shapes.insert(Describe("get", m.name, m.id, m.type, m.params));
-            if (m.put) {
-                std::vector<com::ParamDesc> put_params = m.params;
-                put_params.push_back({"", m.type});
-                shapes.insert(Describe("put", m.name, m.id, com::VT_VOID, put_params));
-            }
-        }
-    }
-    return shapes;
-}
-
-std::multiset<std::string> LibraryShapes(const com::TypeDesc &type) {
-    std::multiset<std::string> shapes;
-    for (const com::PropertyDesc &p : type.properties) {
-        shapes.insert(Describe("property", p.name, p.id, p.type, {}));
-    }
-    for (const com::FunctionDesc &f : type.functions) {
-        const char *kind = f.kind == com::DISPATCH_METHOD        ? "method"
-                           : f.kind == com::DISPATCH_PROPERTYGET ? "get"
-                           : f.kind == com::DISPATCH_PROPERTYPUT ? "put"
-                                                                 : "other";
-        shapes.insert(Describe(kind, f.name, f.id, f.result, f.params));
-    }
-    return shapes;
-}
-
-TEST_F(TypeLibraryTest, DispatchTableAndTypeLibraryDeclareTheSameMembers) {
-    const auto info = library_->type_info_of(DIID__DQdr615Control);
-    ASSERT_TRUE(info);
-    CQdr615Ctrl control;
-    const com::DispatchTable table = control.BuildDispatchTable();
-    const std::multiset<std::string> in_table = TableShapes(table);
-    const std::multiset<std::string> in_library = LibraryShapes(info->desc());
-    for (const std::string &shape : in_table) {
-        EXPECT_EQ(in_library.count(shape), 1u) << "dispatch table: " << shape;
-    }
-    for (const std::string &shape : in_library) {
-        EXPECT_EQ(in_table.count(shape), 1u) << "type library: " << shape;
-    }
-    // Each member once in the table, so a DISPID or a name leads to one member.
-    std::map<com::DispId, int> ids;
-    std::set<std::string> names;
-    for (const com::Member &m : table.members()) {
-        EXPECT_EQ(++ids[m.id], 1) << "DISPID " << m.id << " twice";
-        std::string lower(m.name);
-        for (char &c : lower) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        EXPECT_TRUE(names.insert(lower).second) << m.name << " twice";
-        EXPECT_EQ(info->id_of(m.name), m.id) << m.name;
-    }
-    EXPECT_GE(table.members().size(), 30u);
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST(ControlMembers, MatchTheRegisteredTypeLibrary) {
     EXPECT_EQ(events->id_of("LinkLost"), std::optional<com::DispId>(dispid::LinkLost));
 }
 
-// The wrapper keeps its own copy of the control's identifiers: they must be the ones the module
-// registers and its type library describes.
+// The identifiers the wrapper takes from the interface's description are the ones the built
+// module registers and its type library describes.
 TEST(ControlMembers, IdentifiersAreTheRegisteredModules) {
     PrivateHome home;
     ASSERT_TRUE(register_control_module(QDR615_REGSVR_PATH, QDR615_CONTROL_MODULE));

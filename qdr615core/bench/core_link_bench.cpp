@@ -16,7 +16,6 @@
 #include "protocol.h"
 #include "qdr615core.h"
 #include "serial_link.h"
-#include "testing/private_home.h"
 
 using namespace qdr615;  // the library's internals under test
 
@@ -133,16 +132,3 @@ void BM_EchoFramesReceivedAndNotified(benchmark::State &state) {
 BENCHMARK(BM_EchoFramesReceivedAndNotified)->Arg(1)->Arg(100)->UseRealTime();
 
 }  // namespace
-
-// Commands and echo frames append to the user's trace: the whole run keeps it in a home of its own.
-int main(int argc, char **argv) {
-    test_support::PrivateHome home;
-    if (!home.ok())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -14,7 +14,6 @@
 #include "protocol.h"
 #include "qdr615core.h"
 #include "rx_stream.h"
-#include "testing/private_home.h"
 
 using namespace qdr615;  // the library's internals under test
 
@@ -163,17 +162,3 @@ void BM_RxAppend(benchmark::State &state) {
 BENCHMARK(BM_RxAppend)->ArgNames({"extras", "stop"})->ArgsProduct({{1, 0}, {1, 0}});
 
 }  // namespace
-
-// Echo frames append to the user's trace: the whole run keeps it in a home of its own.
-int main(int argc, char **argv) {
-    test_support::PrivateHome home;
-    if (!home.ok())
-        return 1;
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,5 +1,7 @@
 // Receive stream of a record: chunks in, frames decoded into the record,
-// notifications out. Pure: no port, no thread; runs on the reader thread.
+// notifications out. No port and no thread of its own: it runs on the reader
+// thread, waits there while each notification is handled, and writes the
+// overflow warning through os.h.
 // Every operation works on the record's stream block and assumes a buffer
 // (data non-null) except rx_append, which checks, and the two that only set
 // the counters and the state (rx_reset, rx_expect_header).

@@ -12,7 +12,7 @@
 #include "com/com.h"
 #include "port_list.h"
 #include "qdr615control/atomic_file.h"
-#include "qdr615control/automation_interface.h"
+#include "qdr615control/automation_guids.h"
 #include "qdr615control/sample_csv.h"
 #include "qdr615control/scope_capture.h"
 #include "qdr615control/trace_measure.h"
@@ -34,12 +34,6 @@ private:
 
 std::string Utf8(const QString &text) {
     return text.toStdString();
-}
-
-com::Guid GuidOf(const automation::Identifier &id) {
-    com::Guid guid{id.data1, id.data2, id.data3, {}};
-    std::memcpy(guid.data4, id.data4, sizeof guid.data4);
-    return guid;
 }
 
 // "5 s", "0.5 s".
@@ -95,7 +89,7 @@ public:
         if (!capture_) {
             throw Failure("the registered control offers no sample frames");
         }
-        const com::Guid events_iid = GuidOf(automation::DIID__DQdr615ControlEvents);
+        const com::Guid events_iid = qdr615::guids::DIID__DQdr615ControlEvents;
         auto container = control_.query<com::ConnectionPointContainer>();
         if (!container || com::failed(container->find_connection_point(events_iid, point_))) {
             throw Failure("the control offers no events");

@@ -12,12 +12,11 @@
 #include "serialport/open_failure.h"
 #include "com/com.h"
 #include "host_options.h"
+#include "qdr615control/automation_guids.h"
 
 namespace {
 
-constexpr const char *kProgId = "QDR615CONTROL.Qdr615Ctrl.1";
-// _DQdr615ControlEvents, as the control's type library names it.
-constexpr const char *kEventsIid = "{48ECC561-DF3D-4F76-959F-7ADF5F086784}";
+constexpr const char *kProgId = qdr615::automation::kCtrlProgId.data();
 
 int PrintModuleVersion(const std::string &path) {
     void *module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -72,7 +71,7 @@ void PrintSettings(com::Dispatch &control) {
 
 // Connects, asks for the settings and waits (at most 3 s) for SettingsChanged.
 int ConnectAndPrint(com::Dispatch &control, const std::string &port) {
-    const com::Guid events_iid = *com::Guid::parse(kEventsIid);
+    const com::Guid events_iid = qdr615::guids::DIID__DQdr615ControlEvents;
     com::Ref<com::ConnectionPoint> point;
     auto container = com::Ref<com::Dispatch>(&control).query<com::ConnectionPointContainer>();
     if (!container || com::failed(container->find_connection_point(events_iid, point))) {
@@ -81,7 +80,8 @@ int ConnectAndPrint(com::Dispatch &control, const std::string &port) {
     }
     int changes = 0;
     auto sink = com::make_object<com::EventSink>(events_iid);
-    sink->on(1, [&changes](const com::DispParams &) { ++changes; });
+    sink->on(qdr615::automation::event_dispid_of("SettingsChanged"),
+             [&changes](const com::DispParams &) { ++changes; });
     uint32_t cookie = 0;
     point->advise(sink.get(), cookie);
 

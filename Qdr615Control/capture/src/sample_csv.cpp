@@ -76,23 +76,10 @@ std::string CsvSettingsLines(const SampleFrame &frame) {
     return out;
 }
 
-std::string SampleCsv(const SampleFrame &frame) {
-    std::string out = CsvSettingsLines(frame);
-    out += "sample,ch1,ch2\n";
-    for (int i = 0; i < 256; ++i) {
-        out += std::to_string(i);
-        out += ',';
-        AddCount(out, frame.channel[0], i);
-        out += ',';
-        AddCount(out, frame.channel[1], i);
-        out += '\n';
-    }
-    return out;
-}
+namespace {
 
-std::string FrameCsvRows(const SampleFrame &frame, size_t number) {
-    const std::string prefix = std::to_string(number) + ',';
-    std::string out;
+// One row per sample index, each starting with `prefix`.
+void AddSampleRows(std::string &out, const SampleFrame &frame, const std::string &prefix) {
     for (int i = 0; i < 256; ++i) {
         out += prefix;
         out += std::to_string(i);
@@ -102,6 +89,20 @@ std::string FrameCsvRows(const SampleFrame &frame, size_t number) {
         AddCount(out, frame.channel[1], i);
         out += '\n';
     }
+}
+
+}  // namespace
+
+std::string SampleCsv(const SampleFrame &frame) {
+    std::string out = CsvSettingsLines(frame);
+    out += "sample,ch1,ch2\n";
+    AddSampleRows(out, frame, {});
+    return out;
+}
+
+std::string FrameCsvRows(const SampleFrame &frame, size_t number) {
+    std::string out;
+    AddSampleRows(out, frame, std::to_string(number) + ',');
     return out;
 }
 

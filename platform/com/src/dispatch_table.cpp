@@ -70,6 +70,16 @@ DispatchTable &DispatchTable::add_method(std::string name, DispId id, VarType re
         std::move(name), id, Member::Kind::method, result, std::move(params), std::move(body), {}});
 }
 
+bool DispatchTable::attach(DispId id, GetFn get, PutFn put) {
+    auto it = std::find_if(members_.begin(), members_.end(),
+                           [id](const Member &m) { return m.id == id; });
+    if (it == members_.end())
+        return false;
+    it->get = std::move(get);
+    it->put = std::move(put);
+    return true;
+}
+
 const Member *DispatchTable::find(DispId id) const {
     auto it = std::find_if(members_.begin(), members_.end(),
                            [id](const Member &m) { return m.id == id; });

@@ -249,6 +249,39 @@ TEST_F(DispatchTest, IndexedPropertyTakesTheIndexAndTheNamedValue) {
     EXPECT_EQ(value, Variant::ui1(77));
 }
 
+// A table declared first and given its accessors later: a member without them refuses
+// every call; attaching reaches only a member the table has.
+TEST(DispatchTableAttach, AccessorsJoinDeclaredMembersByDispid) {
+    DispatchTable table;
+    table.add(Member{"Level", 7, Member::Kind::property, VT_UI1, {}, {}, {}});
+    table.add(Member{"Go", 8, Member::Kind::method, VT_VOID, {}, {}, {}});
+    std::uint8_t level = 0;
+    const DispParams none{};
+    const DispParams put{{Variant::ui4(5)}, {DISPID_PROPERTYPUT}};
+    Variant result;
+    EXPECT_EQ(table.invoke(7, DISPATCH_PROPERTYGET, none, &result, nullptr), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(table.invoke(7, DISPATCH_PROPERTYPUT, put, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+
+    EXPECT_FALSE(table.attach(9, [](Args, Variant &) { return S_OK; }));
+    EXPECT_EQ(table.members().size(), 2u);
+    ASSERT_TRUE(table.attach(
+        7,
+        [&](Args, Variant &out) {
+            out = Variant::ui1(level);
+            return S_OK;
+        },
+        [&](Args, const Variant &v) {
+            level = v.as_ui1();
+            return S_OK;
+        }));
+    EXPECT_EQ(table.invoke(7, DISPATCH_PROPERTYPUT, put, nullptr, nullptr), S_OK);
+    EXPECT_EQ(table.invoke(7, DISPATCH_PROPERTYGET, none, &result, nullptr), S_OK);
+    EXPECT_EQ(result, Variant::ui1(5));
+    EXPECT_EQ(table.invoke(8, DISPATCH_METHOD, none, nullptr, nullptr), DISP_E_MEMBERNOTFOUND)
+        << "the method still has no body";
+    EXPECT_EQ(table.find(7)->name, "Level") << "attaching keeps the declaration";
+}
+
 TEST_F(DispatchTest, MethodsTakeArgumentsLastFirst) {
     Variant result;
     const std::array natural{Variant::ui4(3), Variant::ui4(4)};

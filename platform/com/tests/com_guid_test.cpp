@@ -24,6 +24,20 @@ TEST(Guid, FormatsAndParsesBack) {
     EXPECT_EQ(cases[1].to_string(), "{12345678-9ABC-DEF0-0123-456789ABCDEF}");
 }
 
+// An identifier of the same four fields from outside this layer converts field by field.
+TEST(Guid, ConvertsFromAnIdentifierOfTheSameFields) {
+    struct Identifier {
+        std::uint32_t data1;
+        std::uint16_t data2;
+        std::uint16_t data3;
+        std::uint8_t data4[8];
+    };
+    constexpr Identifier id{
+        0x12345678, 0x9ABC, 0xDEF0, {1, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+    constexpr Guid guid = com::to_guid(id);
+    EXPECT_EQ(guid.to_string(), "{12345678-9ABC-DEF0-0123-456789ABCDEF}");
+}
+
 TEST(Guid, AcceptsLowerCaseAndNoBraces) {
     const Guid expected{
         0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};

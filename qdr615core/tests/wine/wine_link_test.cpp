@@ -284,13 +284,14 @@ TEST_F(WineLink, EveryCommandsEchoLandsInTheRecordAndTheTrace) {
         SCOPED_TRACE(row.label);
         ASSERT_TRUE(send_and_wait(row.send, row.echoes));
         EXPECT_EQ(row.field(window_.last), row.expected);
-        // Sent and received, each on a line of its own, in Windows line ends.
+        // Sent and received, each on a line of its own, in Windows line ends. The two
+        // lines come from two threads: the sender traces once the frame is out, and a
+        // quick echo may be traced by the reader before that, so their order is free.
         const std::string trace = trace_text();
-        const size_t sent = trace.find(std::string("SENT - ") + row.name + "\r\n");
-        const size_t received = trace.find(std::string("RECEIVED - ") + row.name + "\r\n");
-        EXPECT_NE(sent, std::string::npos) << trace;
-        EXPECT_NE(received, std::string::npos) << trace;
-        EXPECT_LT(sent, received) << trace;
+        EXPECT_NE(trace.find(std::string("SENT - ") + row.name + "\r\n"), std::string::npos)
+            << trace;
+        EXPECT_NE(trace.find(std::string("RECEIVED - ") + row.name + "\r\n"), std::string::npos)
+            << trace;
     }
     EXPECT_EQ(window_.wrong_address, 0);
     EXPECT_EQ(window_.wrong_thread, 0);

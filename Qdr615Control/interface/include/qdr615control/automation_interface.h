@@ -95,9 +95,10 @@ inline constexpr std::int32_t DISPID_ABOUTBOX = -552;
 // The index parameter's name of every indexed property.
 inline constexpr std::string_view kIndexName = "dwChan";
 
-// Every member of _DQdr615Control, in DISPID order. DISPIDs 1 to 29 are the
-// interface as hosts first knew it and never change; a member added later
-// takes the next free DISPID at the end of this list.
+// Every member of _DQdr615Control, in DISPID order. DISPIDs 1 to 29, the
+// About box's and the event ids are the interface as hosts first knew it and
+// never change; a member added later takes the next free DISPID at the end of
+// this list.
 inline constexpr Member kMembers[] = {
     {"AboutBox", DISPID_ABOUTBOX, MemberKind::method, ValueType::none, false},
     {"Connect", 1, MemberKind::method, ValueType::boolean, false},
@@ -137,6 +138,32 @@ inline constexpr Member kMembers[] = {
     // StatusText: a host's words on the screen, "\n" between lines.
     {"StatusText", 32, MemberKind::property, ValueType::bstr, false},
 };
+
+// Where the type library declares a member. Its properties section holds the
+// plain properties that can be written; its functions follow in this order:
+// the methods, each indexed property as a get then (unless read-only) a put,
+// and each read-only plain property as a get. Within a group, list order.
+enum class Declaration : std::uint8_t { property, method, indexed, read_only };
+constexpr Declaration declaration_of(const Member &member) {
+    switch (member.kind) {
+        case MemberKind::method:
+            return Declaration::method;
+        case MemberKind::indexed_property:
+            return Declaration::indexed;
+        case MemberKind::property:
+            break;
+    }
+    return member.read_only ? Declaration::read_only : Declaration::property;
+}
+inline constexpr Declaration kFunctionDeclarations[] = {
+    Declaration::method, Declaration::indexed, Declaration::read_only};
+
+// The help string's first word, followed by the member's name: "method " or
+// "property ". A standard member (negative DISPID: the About box) has no help.
+constexpr std::string_view help_prefix(const Member &member) {
+    if (member.dispid < 0) return {};
+    return member.kind == MemberKind::method ? "method " : "property ";
+}
 
 // The one member of a name or DISPID; nullptr when there is none. Names
 // compare without regard to ASCII case, as Automation does.

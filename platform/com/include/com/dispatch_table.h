@@ -56,6 +56,11 @@ public:
     DispatchTable &add_method(std::string name, DispId id, VarType result, GetFn body,
                               std::vector<ParamDesc> params = {});
 
+    // Gives the member of DISPID `id` its accessors (a method's body is its `get`); false, and
+    // nothing changes, when the table has no such member. For a table whose members come from
+    // a description of the interface, without accessors: such a member refuses every call.
+    bool attach(DispId id, GetFn get, PutFn put = nullptr);
+
     const Member *find(DispId id) const;
     const Member *find(std::string_view name) const;  // without regard to case
     const std::vector<Member> &members() const { return members_; }

@@ -28,6 +28,16 @@ struct Guid {
     friend constexpr auto operator<=>(const Guid &, const Guid &) = default;
 };
 
+// A Guid from any identifier laid out in the same four fields (as an interface
+// description written without this layer carries them).
+template <class Identifier>
+constexpr Guid to_guid(const Identifier &id) {
+    Guid guid{id.data1, id.data2, id.data3, {}};
+    for (int i = 0; i < 8; ++i)
+        guid.data4[i] = id.data4[i];
+    return guid;
+}
+
 }  // namespace com
 
 template <>
