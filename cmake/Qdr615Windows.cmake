@@ -29,6 +29,10 @@ target_include_directories(qdr615automation
     INTERFACE ${PROJECT_SOURCE_DIR}/Qdr615Control/interface/include)
 add_library(qdr615::automation ALIAS qdr615automation)
 add_subdirectory(platform/com)
+add_subdirectory(platform/gdi)
+add_subdirectory(platform/activex)
+add_subdirectory(Qdr615Control/capture)
+add_subdirectory(Qdr615Control/screen)
 add_subdirectory(Qdr615Control/windows)
 add_subdirectory(packaging/windows)
 

@@ -22,6 +22,6 @@ activex::DialogTemplate AboutBoxTemplate() {
     return dialog;
 }
 
-void ShowAboutBox(QWidget *parent) {
+void ShowAboutBox(activex::Window parent) {
     activex::RunModalDialog(AboutBoxTemplate(), parent);
 }

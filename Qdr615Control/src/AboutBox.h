@@ -3,8 +3,6 @@
 
 #include "activex/dialog_template.h"
 
-class QWidget;
+#include "ScreenToolkit.h"
 
 activex::DialogTemplate AboutBoxTemplate();
-// Modal; returns when the user closes it. Its result is not looked at.
-void ShowAboutBox(QWidget *parent);

@@ -1,11 +1,9 @@
 #include "CQdr615Ctrl.h"
 
-#include <QWidget>
 #include <memory>
 #include <utility>
 
-#include "QtScreenShell.h"
-#include "ScreenMenuFilter.h"
+#include "ScreenToolkit.h"
 
 // The pens are members, declared after port_name, so they are destroyed
 // first and in the reverse order: grid_pen, trace_pen_ch2, trace_pen_ch1.
@@ -14,7 +12,7 @@ CQdr615Ctrl::CQdr615Ctrl()
       trace_pen_ch1(gdi::rgb(0, 255, 0)),
       trace_pen_ch2(gdi::rgb(255, 0, 0)),
       grid_pen(gdi::rgb(72, 72, 72)),
-      kept_screen(std::make_unique<QtScreenShell>(GetWindow()), [this] { return Picture(); }),
+      kept_screen(MakeScreenShell(GetWindow()), [this] { return Picture(); }),
       trace_samples_{device.channel[0].samples, device.channel[1].samples} {
     qdr615_init(&device);
     InstallScreenMenu();
@@ -97,16 +95,6 @@ void CQdr615Ctrl::SetStatusText(std::string text) {
     if (text != status_text_) {
         status_text_ = std::move(text);
         RepaintNow();
-    }
-}
-
-void CQdr615Ctrl::InstallScreenMenu() {
-    if (QWidget *window = GetWindow()) {
-        // The screen takes the focus so that the menu key and Shift+F10 reach it.
-        window->setFocusPolicy(Qt::StrongFocus);
-        window->installEventFilter(new ScreenMenuFilter(window, [this](const QPoint &global_pos) {
-            kept_screen.ShowMenu({global_pos.x(), global_pos.y()});
-        }));
     }
 }
 

@@ -18,7 +18,9 @@
 #include "qdr615screen/KeptScreen.h"
 #include "qdr615screen/ScopeScreen.h"
 
+#if !defined(_WIN32)
 class QImage;
+#endif
 
 // The drawing steps are those of the screen's one compose function.
 class CQdr615Ctrl : public activex::ControlBase, protected qdr615screen::ScreenSteps {
@@ -73,8 +75,12 @@ public:
     bool LastFrame(qdr615control::SampleFrame &frame) const;
     void SetFrameListener(qdr615screen::KeptScreen::FrameListener listener);
     qdr615screen::ScreenPicture Picture();
+#if !defined(_WIN32)
     QImage RenderPicture();
-    qdr615screen::KeptScreen &GetKeptScreen() { return kept_screen; }
+#endif
+    qdr615screen::KeptScreen &GetKeptScreen() {
+        return kept_screen;
+    }
 
 protected:
     // Drawing steps, in this slot order.

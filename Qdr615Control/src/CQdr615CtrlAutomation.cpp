@@ -11,9 +11,15 @@
 #include <string>
 #include <type_traits>
 
-#include "AboutBox.h"
 #include "CQdr615Ctrl.h"
 #include "Qdr615TypeLib.h"
+#include "ScreenToolkit.h"
+
+#if defined(_WIN32)
+// The system's header (through the device library's) makes S_OK a macro;
+// here it is always our component layer's constant.
+#undef S_OK
+#endif
 
 namespace {
 

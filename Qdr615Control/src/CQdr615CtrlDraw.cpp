@@ -6,10 +6,8 @@
 // caused may overlap the reader's decoding (then a trace may mix two frames
 // for one paint); inside a notification the reader waits, so the frame is
 // whole. A lost link keeps the last frame shown, from its kept copy.
-#include <QImage>
-
 #include "CQdr615Ctrl.h"
-#include "QtScreenShell.h"
+#include "ScreenToolkit.h"
 
 void CQdr615Ctrl::OnDraw(gdi::Surface *pdc, const gdi::Rect &rcBounds, const gdi::Rect &) {
     if (pdc == nullptr) {
@@ -51,10 +49,6 @@ qdr615screen::ScreenPicture CQdr615Ctrl::Picture() {
         picture.captured_ms = kept->captured_ms;
     }
     return picture;
-}
-
-QImage CQdr615Ctrl::RenderPicture() {
-    return QtScreenShell::Image(Picture());
 }
 
 void CQdr615Ctrl::DrawBackground(gdi::Surface *pdc, const gdi::Rect &frame) {

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#if !defined(_WIN32)
 #include "com/registry.h"
+#endif
 #include "qdr615control/automation_guids.h"
 
 namespace {
@@ -104,6 +106,8 @@ std::shared_ptr<const com::TypeLibrary> Qdr615TypeLibrary() {
     return library;
 }
 
+#if !defined(_WIN32)
+// On Windows the system's type library, registered by the module, serves this.
 com::HResult Qdr615DispatchTypeInfo(std::shared_ptr<const com::TypeInfo> &out) {
     out.reset();
     if (!com::Registry::per_user().find_type_library(LIBID_Qdr615ControlLib, ai::kTypeLibrary.major,
@@ -114,6 +118,7 @@ com::HResult Qdr615DispatchTypeInfo(std::shared_ptr<const com::TypeInfo> &out) {
     out = library ? library->type_info_of(DIID__DQdr615Control) : nullptr;
     return out ? com::S_OK : com::TYPE_E_LIBNOTREGISTERED;
 }
+#endif
 
 com::DispatchTable Qdr615DispatchMembers() {
     com::DispatchTable table;

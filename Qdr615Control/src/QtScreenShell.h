@@ -9,6 +9,7 @@
 #include "gdi/surface.h"
 #include "qdr615screen/ScopeScreen.h"
 #include "qdr615screen/ScreenShell.h"
+#include "ScreenToolkit.h"
 
 class QtScreenShell : public qdr615screen::ScreenShell {
 public:
@@ -32,7 +33,3 @@ protected:
 private:
     QPointer<QWidget> parent_;
 };
-
-// The words centred in a framed dark box over what the frame shows.
-void DrawScreenWords(gdi::Surface *pdc, const gdi::Rect &frame,
-                     const qdr615screen::ScreenWords &words);

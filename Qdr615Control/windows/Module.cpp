@@ -1,6 +1,9 @@
 // Exports of Qdr615Control.ocx: class objects, the unload test, and
 // self-registration for the machine (regsvr32) or, through DllInstall, for
 // the user alone (regsvr32 /n /i:user).
+// The interface description first: the system's macros share some of its names.
+#include "Guids.h"
+
 #include <windows.h>
 
 #include <olectl.h>
@@ -8,6 +11,7 @@
 #include <atomic>
 #include <cwchar>
 
+#include "ControlObject.h"
 #include "ModuleCount.h"
 #include "Registration.h"
 
@@ -42,13 +46,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-// No class object is served yet: the control's and the page's objects come
-// with the next step of the Windows port.
-extern "C" HRESULT __stdcall DllGetClassObject(REFCLSID, REFIID, void **out) {
+extern "C" HRESULT __stdcall DllGetClassObject(REFCLSID clsid, REFIID iid, void **out) {
     if (out == nullptr) {
         return E_POINTER;
     }
     *out = nullptr;
+    if (clsid == qdr615win::kCtrlClsid) {
+        return qdr615win::GetControlClassObject(iid, out);
+    }
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 

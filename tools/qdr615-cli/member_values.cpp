@@ -81,18 +81,26 @@ constexpr bool CoversTheInterface() {
     if (properties != std::size(kTable)) {
         return false;
     }
+    // Members by value, not by pointer: the sanitizer builds cannot compare such
+    // pointers with null in a constant expression.
     for (const MemberValues &values : kTable) {
-        const automation::Member *member = automation::find_member(values.name);
-        if (!member || member->name != values.name ||
-            member->kind == automation::MemberKind::method) {
-            return false;
+        std::size_t found = 0;
+        for (const automation::Member &member : automation::kMembers) {
+            if (member.name != values.name) {
+                continue;
+            }
+            ++found;
+            const bool fits = member.type == automation::ValueType::boolean ? values.kind == boolean
+                              : member.type == automation::ValueType::bstr  ? values.kind == text
+                              : member.type == automation::ValueType::ui1
+                                  ? values.kind == number && values.max <= 255
+                                  : values.kind == number;
+            if (member.kind == automation::MemberKind::method || !fits ||
+                member.read_only != (values.confirmation == read_only)) {
+                return false;
+            }
         }
-        const bool fits = member->type == automation::ValueType::boolean ? values.kind == boolean
-                          : member->type == automation::ValueType::bstr  ? values.kind == text
-                          : member->type == automation::ValueType::ui1
-                              ? values.kind == number && values.max <= 255
-                              : values.kind == number;
-        if (!fits || (member->read_only != (values.confirmation == read_only))) {
+        if (found != 1) {
             return false;
         }
     }

@@ -1,5 +1,7 @@
 #include "activex/control_base.h"
 
+#include <QWidget>
+
 #include "control_window.h"
 
 namespace activex {
@@ -19,36 +21,33 @@ QWidget *ControlBase::GetWindow() const {
     return window_.data();
 }
 
+msg_window *ControlBase::GetWindowHandle() {
+    return message_window_.handle();
+}
+
+void ControlBase::OpenNotifications() {
+    message_window_.Open();
+}
+
+void ControlBase::CloseNotifications() {
+    message_window_.Close();
+}
+
+gdi::Point ControlBase::WindowSize() const {
+    return window_ ? gdi::Point{window_->width(), window_->height()} : gdi::Point{0, 0};
+}
+
+void ControlBase::ResizeWindow(int width, int height) {
+    if (window_) {
+        window_->resize(width, height);
+    }
+}
+
 void ControlBase::RepaintNow() {
     if (window_) {
         window_->RequestErase();
         window_->repaint();
     }
-}
-
-void ControlBase::FireEvent(int32_t dispid) {
-    // A copy, so that a sink may replace itself or destroy the control.
-    const EventSink sink = event_sink_;
-    if (sink) {
-        sink(dispid);
-    }
-}
-
-void ControlBase::OnDraw(gdi::Surface *, const gdi::Rect &, const gdi::Rect &) {}
-
-void ControlBase::OnResetState() {}
-
-MessageMap ControlBase::GetMessageMap() const {
-    return {};
-}
-
-intptr_t ControlBase::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    for (const MessageMapEntry &entry : GetMessageMap()) {
-        if (entry.message == message) {
-            return entry.handler(*this, wparam, lparam);
-        }
-    }
-    return 0;
 }
 
 }  // namespace activex

@@ -1,5 +1,5 @@
-// The control's persistent state: modified flag, version and extent.
-#include <QWidget>
+// What the control base does alike on every window system: events, the
+// message map, and the persistent state (modified flag, version and extent).
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +23,31 @@ int HimetricToPixels(uint32_t himetric) {
 
 }  // namespace
 
+void ControlBase::FireEvent(int32_t dispid) {
+    // A copy, so that a sink may replace itself or destroy the control.
+    const EventSink sink = event_sink_;
+    if (sink) {
+        sink(dispid);
+    }
+}
+
+void ControlBase::OnDraw(gdi::Surface *, const gdi::Rect &, const gdi::Rect &) {}
+
+void ControlBase::OnResetState() {}
+
+MessageMap ControlBase::GetMessageMap() const {
+    return {};
+}
+
+intptr_t ControlBase::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    for (const MessageMapEntry &entry : GetMessageMap()) {
+        if (entry.message == message) {
+            return entry.handler(*this, wparam, lparam);
+        }
+    }
+    return 0;
+}
+
 void ControlBase::DoPropExchange(com::PropertyExchange &px) {
     ExchangeExtent(px);
     ExchangeStockProps(px);
@@ -40,17 +65,12 @@ bool ControlBase::ExchangeVersion(com::PropertyExchange &px, uint32_t version, b
 }
 
 ControlBase::Extent ControlBase::GetExtent() const {
-    const QWidget *window = GetWindow();
-    if (!window) {
-        return {};
-    }
-    return {PixelsToHimetric(window->width()), PixelsToHimetric(window->height())};
+    const gdi::Point size = WindowSize();
+    return {PixelsToHimetric(size.x), PixelsToHimetric(size.y)};
 }
 
 void ControlBase::SetExtent(Extent extent) {
-    if (QWidget *window = GetWindow()) {
-        window->resize(HimetricToPixels(extent.width), HimetricToPixels(extent.height));
-    }
+    ResizeWindow(HimetricToPixels(extent.width), HimetricToPixels(extent.height));
 }
 
 bool ControlBase::ExchangeExtent(com::PropertyExchange &px) {

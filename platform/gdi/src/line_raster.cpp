@@ -64,6 +64,40 @@ void draw_vertical(Bitmap &bitmap, Pixel pixel, int x, int y1, int y2) {
     }
 }
 
+// (a b + c) / d and its remainder, with a b + c up to 128 bits and d > 0,
+// by shift-and-subtract on two 64-bit halves (no 128-bit type on every
+// target). The quotient must fit 64 bits.
+void MulAddDivMod(uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t &quotient,
+                  uint64_t &remainder) {
+    const uint64_t a_lo = a & 0xFFFFFFFFu, a_hi = a >> 32;
+    const uint64_t b_lo = b & 0xFFFFFFFFu, b_hi = b >> 32;
+    const uint64_t lo_lo = a_lo * b_lo;
+    const uint64_t mid1 = a_hi * b_lo;
+    const uint64_t mid2 = a_lo * b_hi;
+    uint64_t hi = a_hi * b_hi + (mid1 >> 32) + (mid2 >> 32);
+    uint64_t lo = lo_lo + (mid1 << 32);
+    hi += lo < lo_lo ? 1 : 0;
+    const uint64_t before = lo;
+    lo += mid2 << 32;
+    hi += lo < before ? 1 : 0;
+    const uint64_t before_c = lo;
+    lo += c;
+    hi += lo < before_c ? 1 : 0;
+    uint64_t q = 0;
+    uint64_t r = 0;
+    for (int bit = 127; bit >= 0; --bit) {
+        const bool carry = (r >> 63) != 0;
+        r = (r << 1) | ((bit >= 64 ? hi >> (bit - 64) : lo >> bit) & 1u);
+        q <<= 1;
+        if (carry || r >= d) {
+            r -= d;
+            q |= 1;
+        }
+    }
+    quotient = q;
+    remainder = r;
+}
+
 }  // namespace
 
 void draw_line(Bitmap &bitmap, Pixel pixel, Point from, Point to) {
@@ -146,10 +180,10 @@ void draw_line_general(Bitmap &bitmap, Pixel pixel, Point from, Point to) {
         offset = static_cast<int64_t>(numerator / denominator);
         remainder = numerator % denominator;
     } else {
-        const unsigned __int128 numerator =
-            static_cast<unsigned __int128>(2 * rise) * static_cast<uint64_t>(first) + steps;
-        offset = static_cast<int64_t>(numerator / denominator);
-        remainder = static_cast<uint64_t>(numerator % denominator);
+        uint64_t quotient = 0;
+        MulAddDivMod(2 * rise, static_cast<uint64_t>(first), steps, denominator, quotient,
+                     remainder);
+        offset = static_cast<int64_t>(quotient);
     }
 
     // Every row the line can touch, before any pixel is set.

@@ -2,24 +2,40 @@
 // for the device library with its message map, and the event hook to the
 // host. Everything here runs on the GUI thread that made the control, except
 // the window handle's send, which any thread may call.
+//
+// One interface, one implementation per window system: a Qt widget with our
+// message window (control_base.cpp), or a system window that is itself the
+// notification target (control_base_win32.cpp).
 #pragma once
 
-#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "activex/message_map.h"
-#include "activex/message_window.h"
 #include "com/persist.h"
 #include "gdi/geometry.h"
 #include "gdi/surface.h"
 
+#if defined(_WIN32)
+struct HWND__;
+#else
+#include <QPointer>
+
+#include "activex/message_window.h"
 class QWidget;
+#endif
 
 namespace activex {
 
+#if defined(_WIN32)
+using Window = HWND__ *;
+using NotifyTarget = HWND__ *;
+#else
+using Window = QWidget *;
+using NotifyTarget = msg_window *;
 class ControlWindow;
+#endif
 
 class ControlBase {
 public:
@@ -34,16 +50,28 @@ public:
 
     // The control's window. A host may give it a parent; the control deletes
     // it unless the parent already has. Null once the parent has deleted it.
-    QWidget *GetWindow() const;
+    Window GetWindow() const;
 
     // The handle to give the device library; valid for the control's life.
-    msg_window *GetWindowHandle() { return message_window_.handle(); }
+    NotifyTarget GetWindowHandle();
+
+#if defined(_WIN32)
+    // In-place: the window becomes a visible child of `parent` at `where`
+    // (parent's pixels); out of place it is hidden under the message-only
+    // parent, where it still receives the library's notifications.
+    void ShowInPlace(Window parent, const gdi::Rect &where);
+    void HideInPlace();
+    // The context menu's hook: where (screen pixels) it was asked for.
+    std::function<void(gdi::Point)> on_context_menu;
+#endif
 
     // Invalidates the whole window, erases it and paints it before returning.
     // A hidden window is not painted.
     void RepaintNow();
 
-    void SetEventSink(EventSink sink) { event_sink_ = std::move(sink); }
+    void SetEventSink(EventSink sink) {
+        event_sink_ = std::move(sink);
+    }
     void FireEvent(int32_t dispid);
 
     // Paints the control on the window's surface: bounds is the whole window,
@@ -56,8 +84,12 @@ public:
 
     // The mark that the control's state has changed since it was last saved
     // or loaded; a container consults it before saving (control_state.cpp).
-    void SetModifiedFlag(bool modified = true) { modified_ = modified; }
-    bool IsModified() const { return modified_; }
+    void SetModifiedFlag(bool modified = true) {
+        modified_ = modified;
+    }
+    bool IsModified() const {
+        return modified_;
+    }
 
     // Exchanges the control's persistent state, one routine for load and
     // save. The base exchanges the standard state: the extent, then the
@@ -81,10 +113,10 @@ protected:
     virtual MessageMap GetMessageMap() const;
 
     // Lets messages through the window handle again (before connecting).
-    void OpenNotifications() { message_window_.Open(); }
+    void OpenNotifications();
     // Releases every sender waiting on the window handle and lets no message
     // through until opened again (first step of disconnecting).
-    void CloseNotifications() { message_window_.Close(); }
+    void CloseNotifications();
 
     // Exchanges the control's version number (major in the high 16 bits).
     // With convert set, whatever version was stored, the control is saved
@@ -94,8 +126,20 @@ protected:
     bool ExchangeStockProps(com::PropertyExchange &px);
 
 private:
+    // The window's size in pixels, and resizing it (per window system).
+    gdi::Point WindowSize() const;
+    void ResizeWindow(int width, int height);
+
+#if defined(_WIN32)
+    static intptr_t __stdcall WindowThunk(HWND__ *window, unsigned message, uintptr_t wparam,
+                                          intptr_t lparam);
+    void Paint();
+    HWND__ *window_ = nullptr;
+    bool notifications_open_ = false;
+#else
     MessageWindow message_window_;
     QPointer<ControlWindow> window_;
+#endif
     EventSink event_sink_;
     bool modified_ = false;
     uint32_t stored_version_ = 0;

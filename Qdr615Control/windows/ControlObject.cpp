@@ -1,0 +1,631 @@
+// The scope control as the system's component object: one CQdr615Ctrl behind
+// the interfaces a host uses to create, script, embed, draw and persist it.
+//
+// Our component layer's headers come before the system's, whose macros share
+// some of their names.
+#include "CQdr615Ctrl.h"
+#include "com/dispatch_table.h"
+#include "com/persist.h"
+#include "qdr615screen/ScopeScreen.h"
+
+#include "ControlObject.h"
+#include "DispatchBridge.h"
+#include "Guids.h"
+#include "ModuleCount.h"
+#include "Qdr615ResourceText.h"
+
+#include <ocidl.h>
+#include <ole2.h>
+#include <olectl.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace qdr615win {
+namespace {
+
+// The persisted values in the order the control exchanges them, as a
+// property bag names them.
+constexpr const wchar_t *kBagNames[] = {L"_Version", L"_ExtentX", L"_ExtentY", L"_StockProps"};
+
+HRESULT LoadOwnTypeInfo(const GUID &guid, ITypeInfo **out) {
+    *out = nullptr;
+    wchar_t path[MAX_PATH];
+    if (GetModuleFileNameW(ModuleHandle(), path, MAX_PATH) == 0) {
+        return E_FAIL;
+    }
+    ITypeLib *library = nullptr;
+    HRESULT hr = LoadTypeLibEx(path, REGKIND_NONE, &library);
+    if (SUCCEEDED(hr)) {
+        hr = library->GetTypeInfoOfGuid(guid, out);
+        library->Release();
+    }
+    return hr;
+}
+
+class ControlObject;
+
+// The event interface's one connection point.
+class EventPoint final : public IConnectionPoint {
+public:
+    explicit EventPoint(ControlObject &owner) : owner_(owner) {}
+    ~EventPoint() {
+        for (auto &[cookie, sink] : sinks_) {
+            sink->Release();
+        }
+    }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void **out) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+
+    STDMETHODIMP GetConnectionInterface(IID *iid) override {
+        if (iid == nullptr)
+            return E_POINTER;
+        *iid = kEventsIid;
+        return S_OK;
+    }
+    STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer **out) override;
+    STDMETHODIMP Advise(IUnknown *sink, DWORD *cookie) override {
+        if (sink == nullptr || cookie == nullptr)
+            return E_POINTER;
+        IDispatch *dispatch = nullptr;
+        if (FAILED(sink->QueryInterface(kEventsIid, reinterpret_cast<void **>(&dispatch))) &&
+            FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch)))) {
+            return CONNECT_E_CANNOTCONNECT;
+        }
+        *cookie = ++last_cookie_;
+        sinks_[*cookie] = dispatch;
+        return S_OK;
+    }
+    STDMETHODIMP Unadvise(DWORD cookie) override {
+        const auto found = sinks_.find(cookie);
+        if (found == sinks_.end())
+            return CONNECT_E_NOCONNECTION;
+        IDispatch *sink = found->second;
+        sinks_.erase(found);
+        sink->Release();
+        return S_OK;
+    }
+    STDMETHODIMP EnumConnections(IEnumConnections **out) override {
+        if (out != nullptr)
+            *out = nullptr;
+        return E_NOTIMPL;
+    }
+
+    // Calls every sink's member `dispid` with no arguments; a sink may
+    // unadvise meanwhile, so the sinks are held for the call.
+    void Fire(DISPID dispid) {
+        std::vector<IDispatch *> sinks;
+        for (auto &[cookie, sink] : sinks_) {
+            sink->AddRef();
+            sinks.push_back(sink);
+        }
+        for (IDispatch *sink : sinks) {
+            DISPPARAMS none{};
+            sink->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr,
+                         nullptr, nullptr);
+            sink->Release();
+        }
+    }
+
+private:
+    ControlObject &owner_;
+    std::map<DWORD, IDispatch *> sinks_;
+    DWORD last_cookie_ = 0;
+};
+
+class ControlObject final : public IDispatch,
+                            public IProvideClassInfo2,
+                            public IConnectionPointContainer,
+                            public IOleObject,
+                            public IOleInPlaceObject,
+                            public IOleInPlaceActiveObject,
+                            public IOleControl,
+                            public IViewObject2,
+                            public IPersistStreamInit,
+                            public IPersistPropertyBag {
+public:
+    ControlObject() : points_(*this), table_(ctrl_.BuildDispatchTable()) {
+        ctrl_.SetEventSink([this](int32_t dispid) { points_.Fire(dispid); });
+    }
+    ~ControlObject() {
+        ctrl_.SetEventSink({});
+        if (site_ != nullptr)
+            site_->Release();
+        if (in_place_site_ != nullptr)
+            in_place_site_->Release();
+    }
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kDispatchIid) {
+            *out = static_cast<IDispatch *>(this);
+        } else if (iid == IID_IProvideClassInfo || iid == IID_IProvideClassInfo2) {
+            *out = static_cast<IProvideClassInfo2 *>(this);
+        } else if (iid == IID_IConnectionPointContainer) {
+            *out = static_cast<IConnectionPointContainer *>(this);
+        } else if (iid == IID_IOleObject) {
+            *out = static_cast<IOleObject *>(this);
+        } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject) {
+            *out = static_cast<IOleInPlaceObject *>(this);
+        } else if (iid == IID_IOleInPlaceActiveObject) {
+            *out = static_cast<IOleInPlaceActiveObject *>(this);
+        } else if (iid == IID_IOleControl) {
+            *out = static_cast<IOleControl *>(this);
+        } else if (iid == IID_IViewObject || iid == IID_IViewObject2) {
+            *out = static_cast<IViewObject2 *>(this);
+        } else if (iid == IID_IPersist || iid == IID_IPersistStreamInit) {
+            *out = static_cast<IPersistStreamInit *>(this);
+        } else if (iid == IID_IPersistPropertyBag) {
+            *out = static_cast<IPersistPropertyBag *>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    // IDispatch: the one dispatch table of the control.
+    STDMETHODIMP GetTypeInfoCount(UINT *count) override {
+        if (count == nullptr)
+            return E_POINTER;
+        *count = 1;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo **out) override {
+        if (out == nullptr)
+            return E_POINTER;
+        if (index != 0)
+            return DISP_E_BADINDEX;
+        return LoadOwnTypeInfo(kDispatchIid, out);
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR *names, UINT count, LCID, DISPID *ids) override {
+        return TableIdsOfNames(table_, names, count, ids);
+    }
+    STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS *params,
+                        VARIANT *result, EXCEPINFO *, UINT *arg_error) override {
+        // Held: a method (Disconnect, AboutBox) may let a host release us.
+        AddRef();
+        const HRESULT hr = TableInvoke(table_, member, flags, params, result, arg_error);
+        Release();
+        return hr;
+    }
+
+    // IProvideClassInfo2
+    STDMETHODIMP GetClassInfo(ITypeInfo **out) override {
+        if (out == nullptr)
+            return E_POINTER;
+        return LoadOwnTypeInfo(kCtrlClsid, out);
+    }
+    STDMETHODIMP GetGUID(DWORD kind, GUID *guid) override {
+        if (guid == nullptr)
+            return E_POINTER;
+        if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID)
+            return E_INVALIDARG;
+        *guid = kEventsIid;
+        return S_OK;
+    }
+
+    // IConnectionPointContainer
+    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints **out) override {
+        if (out != nullptr)
+            *out = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint **out) override {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = nullptr;
+        if (iid != kEventsIid)
+            return CONNECT_E_NOCONNECTION;
+        *out = &points_;
+        points_.AddRef();
+        return S_OK;
+    }
+
+    // IOleObject
+    STDMETHODIMP SetClientSite(IOleClientSite *site) override {
+        if (site != nullptr)
+            site->AddRef();
+        if (site_ != nullptr)
+            site_->Release();
+        site_ = site;
+        return S_OK;
+    }
+    STDMETHODIMP GetClientSite(IOleClientSite **out) override {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = site_;
+        if (site_ != nullptr)
+            site_->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP Close(DWORD) override { return InPlaceDeactivate(); }
+    STDMETHODIMP SetMoniker(DWORD, IMoniker *) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker **out) override {
+        if (out != nullptr)
+            *out = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP InitFromData(IDataObject *, BOOL, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetClipboardData(DWORD, IDataObject **out) override {
+        if (out != nullptr)
+            *out = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite *site, LONG, HWND parent,
+                        LPCRECT where) override {
+        switch (verb) {
+            case OLEIVERB_PRIMARY:
+            case OLEIVERB_SHOW:
+            case OLEIVERB_INPLACEACTIVATE:
+            case OLEIVERB_UIACTIVATE:
+                return InPlaceActivate(site != nullptr ? site : site_, parent, where);
+            case OLEIVERB_HIDE:
+                ctrl_.HideInPlace();
+                return S_OK;
+            default:
+                return OLEOBJ_S_INVALIDVERB;
+        }
+    }
+    STDMETHODIMP EnumVerbs(IEnumOLEVERB **) override { return OLE_S_USEREG; }
+    STDMETHODIMP Update() override { return S_OK; }
+    STDMETHODIMP IsUpToDate() override { return S_OK; }
+    STDMETHODIMP GetUserClassID(CLSID *clsid) override {
+        if (clsid == nullptr)
+            return E_POINTER;
+        *clsid = kCtrlClsid;
+        return S_OK;
+    }
+    STDMETHODIMP GetUserType(DWORD, LPOLESTR *) override { return OLE_S_USEREG; }
+    STDMETHODIMP SetExtent(DWORD aspect, SIZEL *size) override {
+        if (aspect != DVASPECT_CONTENT)
+            return DV_E_DVASPECT;
+        if (size == nullptr)
+            return E_POINTER;
+        ctrl_.SetExtent({static_cast<uint32_t>(size->cx), static_cast<uint32_t>(size->cy)});
+        ctrl_.SetModifiedFlag();
+        return S_OK;
+    }
+    STDMETHODIMP GetExtent(DWORD aspect, SIZEL *size) override {
+        if (aspect != DVASPECT_CONTENT)
+            return DV_E_DVASPECT;
+        if (size == nullptr)
+            return E_POINTER;
+        const activex::ControlBase::Extent extent = ctrl_.GetExtent();
+        size->cx = static_cast<LONG>(extent.width);
+        size->cy = static_cast<LONG>(extent.height);
+        return S_OK;
+    }
+    STDMETHODIMP Advise(IAdviseSink *, DWORD *) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP Unadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP EnumAdvise(IEnumSTATDATA **) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP GetMiscStatus(DWORD aspect, DWORD *status) override {
+        if (status == nullptr)
+            return E_POINTER;
+        *status = aspect == DVASPECT_CONTENT ? QDR615_MISC_STATUS : 0;
+        return S_OK;
+    }
+    STDMETHODIMP SetColorScheme(LOGPALETTE *) override { return E_NOTIMPL; }
+
+    // IOleWindow, IOleInPlaceObject, IOleInPlaceActiveObject
+    STDMETHODIMP GetWindow(HWND *out) override {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = ctrl_.GetWindow();
+        return *out != nullptr ? S_OK : E_FAIL;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP InPlaceDeactivate() override {
+        if (in_place_site_ != nullptr) {
+            ctrl_.HideInPlace();
+            in_place_site_->OnInPlaceDeactivate();
+            in_place_site_->Release();
+            in_place_site_ = nullptr;
+        }
+        return S_OK;
+    }
+    STDMETHODIMP UIDeactivate() override { return S_OK; }
+    STDMETHODIMP SetObjectRects(LPCRECT where, LPCRECT) override {
+        if (where == nullptr)
+            return E_POINTER;
+        HWND parent = ::GetParent(ctrl_.GetWindow());
+        ctrl_.ShowInPlace(parent, {where->left, where->top, where->right, where->bottom});
+        return S_OK;
+    }
+    STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateAccelerator(LPMSG) override { return S_FALSE; }
+    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow *, BOOL) override { return S_OK; }
+    STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+
+    // IOleControl
+    STDMETHODIMP GetControlInfo(CONTROLINFO *info) override {
+        if (info == nullptr)
+            return E_POINTER;
+        info->hAccel = nullptr;
+        info->cAccel = 0;
+        info->dwFlags = 0;
+        return S_OK;
+    }
+    STDMETHODIMP OnMnemonic(LPMSG) override { return S_OK; }
+    STDMETHODIMP OnAmbientPropertyChange(DISPID) override { return S_OK; }
+    STDMETHODIMP FreezeEvents(BOOL) override { return S_OK; }
+
+    // IViewObject2: the screen composed into any device context.
+    STDMETHODIMP Draw(DWORD aspect, LONG, void *, DVTARGETDEVICE *, HDC, HDC dc, LPCRECTL bounds,
+                      LPCRECTL, BOOL(STDMETHODCALLTYPE *)(ULONG_PTR), ULONG_PTR) override {
+        if (aspect != DVASPECT_CONTENT)
+            return DV_E_DVASPECT;
+        if (dc == nullptr || bounds == nullptr)
+            return E_INVALIDARG;
+        const int width = bounds->right - bounds->left;
+        const int height = bounds->bottom - bounds->top;
+        if (width <= 0 || height <= 0)
+            return S_OK;
+        std::vector<gdi::Pixel> pixels(static_cast<size_t>(width) * height, gdi::kBlackPixel);
+        gdi::Surface surface(pixels.data(), width, height, width);
+        ctrl_.OnDraw(&surface, {0, 0, width, height}, {0, 0, width, height});
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, bounds->left, bounds->top, width, height, 0, 0, 0, height,
+                          pixels.data(), &info, DIB_RGB_COLORS);
+        return S_OK;
+    }
+    STDMETHODIMP GetColorSet(DWORD, LONG, void *, DVTARGETDEVICE *, HDC,
+                             LOGPALETTE **set) override {
+        if (set != nullptr)
+            *set = nullptr;
+        return S_FALSE;
+    }
+    STDMETHODIMP Freeze(DWORD, LONG, void *, DWORD *) override { return E_NOTIMPL; }
+    STDMETHODIMP Unfreeze(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP SetAdvise(DWORD, DWORD, IAdviseSink *) override { return S_OK; }
+    STDMETHODIMP GetAdvise(DWORD *, DWORD *, IAdviseSink **sink) override {
+        if (sink != nullptr)
+            *sink = nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP GetExtent(DWORD aspect, LONG, DVTARGETDEVICE *, LPSIZEL size) override {
+        return static_cast<IOleObject *>(this)->GetExtent(aspect, size);
+    }
+
+    // IPersistStreamInit, IPersistPropertyBag: version 1.0 and the extent.
+    STDMETHODIMP GetClassID(CLSID *clsid) override { return GetUserClassID(clsid); }
+    STDMETHODIMP IsDirty() override { return ctrl_.IsModified() ? S_OK : S_FALSE; }
+    STDMETHODIMP InitNew() override {
+        ctrl_.OnResetState();
+        return S_OK;
+    }
+    STDMETHODIMP Load(IStream *stream) override {
+        if (stream == nullptr)
+            return E_POINTER;
+        ULONG size = 0;
+        ULONG read = 0;
+        if (FAILED(stream->Read(&size, sizeof(size), &read)) || read != sizeof(size) ||
+            size > 4096) {
+            return E_FAIL;
+        }
+        std::vector<uint8_t> bytes(size);
+        if (FAILED(stream->Read(bytes.data(), size, &read)) || read != size)
+            return E_FAIL;
+        return LoadBytes(bytes);
+    }
+    STDMETHODIMP Save(IStream *stream, BOOL clear_dirty) override {
+        if (stream == nullptr)
+            return E_POINTER;
+        const std::vector<uint8_t> bytes = SaveBytes();
+        const ULONG size = static_cast<ULONG>(bytes.size());
+        if (FAILED(stream->Write(&size, sizeof(size), nullptr)) ||
+            FAILED(stream->Write(bytes.data(), size, nullptr))) {
+            return STG_E_CANTSAVE;
+        }
+        if (clear_dirty)
+            ctrl_.SetModifiedFlag(false);
+        return S_OK;
+    }
+    STDMETHODIMP GetSizeMax(ULARGE_INTEGER *size) override {
+        if (size == nullptr)
+            return E_POINTER;
+        size->QuadPart = sizeof(ULONG) + SaveBytes().size();
+        return S_OK;
+    }
+    STDMETHODIMP Load(IPropertyBag *bag, IErrorLog *log) override {
+        if (bag == nullptr)
+            return E_POINTER;
+        com::PropertyExchange saved;
+        for (const wchar_t *name : kBagNames) {
+            VARIANT value;
+            VariantInit(&value);
+            V_VT(&value) = VT_I4;
+            if (FAILED(bag->Read(name, &value, log)) ||
+                FAILED(VariantChangeType(&value, &value, 0, VT_UI4))) {
+                VariantClear(&value);
+                return E_FAIL;
+            }
+            uint32_t number = V_UI4(&value);
+            saved.exchange_u32(number);
+        }
+        return LoadBytes(saved.bytes());
+    }
+    STDMETHODIMP Save(IPropertyBag *bag, BOOL clear_dirty, BOOL) override {
+        if (bag == nullptr)
+            return E_POINTER;
+        com::PropertyExchange bytes(SaveBytes());
+        for (const wchar_t *name : kBagNames) {
+            uint32_t number = 0;
+            if (!bytes.exchange_u32(number))
+                break;
+            VARIANT value;
+            VariantInit(&value);
+            V_VT(&value) = VT_I4;
+            V_I4(&value) = static_cast<LONG>(number);
+            if (FAILED(bag->Write(name, &value)))
+                return E_FAIL;
+        }
+        if (clear_dirty)
+            ctrl_.SetModifiedFlag(false);
+        return S_OK;
+    }
+
+    ULONG AddRefPoint() { return AddRef(); }
+    ULONG ReleasePoint() { return Release(); }
+
+private:
+    HRESULT InPlaceActivate(IOleClientSite *site, HWND parent, LPCRECT where) {
+        if (site == nullptr)
+            return E_INVALIDARG;
+        if (in_place_site_ == nullptr) {
+            IOleInPlaceSite *in_place = nullptr;
+            if (FAILED(site->QueryInterface(IID_IOleInPlaceSite,
+                                            reinterpret_cast<void **>(&in_place)))) {
+                return E_FAIL;
+            }
+            if (in_place->CanInPlaceActivate() != S_OK) {
+                in_place->Release();
+                return E_FAIL;
+            }
+            in_place->OnInPlaceActivate();
+            in_place_site_ = in_place;
+        }
+        RECT place{};
+        if (where != nullptr) {
+            place = *where;
+        } else {
+            IOleInPlaceFrame *frame = nullptr;
+            IOleInPlaceUIWindow *document = nullptr;
+            RECT clip{};
+            OLEINPLACEFRAMEINFO info{};
+            info.cb = sizeof(info);
+            in_place_site_->GetWindowContext(&frame, &document, &place, &clip, &info);
+            if (frame != nullptr)
+                frame->Release();
+            if (document != nullptr)
+                document->Release();
+        }
+        HWND host = parent;
+        if (host == nullptr)
+            in_place_site_->GetWindow(&host);
+        ctrl_.ShowInPlace(host, {place.left, place.top, place.right, place.bottom});
+        return S_OK;
+    }
+
+    std::vector<uint8_t> SaveBytes() {
+        com::PropertyExchange px;
+        ctrl_.DoPropExchange(px);
+        return px.bytes();
+    }
+    HRESULT LoadBytes(const std::vector<uint8_t> &bytes) {
+        com::PropertyExchange px(bytes);
+        ctrl_.DoPropExchange(px);
+        if (!px.ok())
+            return E_FAIL;
+        ctrl_.SetModifiedFlag(false);
+        return S_OK;
+    }
+
+    ModuleUse use_;
+    std::atomic<ULONG> refs_{1};
+    CQdr615Ctrl ctrl_;
+    EventPoint points_;
+    com::DispatchTable table_;
+    IOleClientSite *site_ = nullptr;
+    IOleInPlaceSite *in_place_site_ = nullptr;
+};
+
+STDMETHODIMP EventPoint::QueryInterface(REFIID iid, void **out) {
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IConnectionPoint)
+        return E_NOINTERFACE;
+    *out = static_cast<IConnectionPoint *>(this);
+    AddRef();
+    return S_OK;
+}
+STDMETHODIMP_(ULONG) EventPoint::AddRef() {
+    return owner_.AddRefPoint();
+}
+STDMETHODIMP_(ULONG) EventPoint::Release() {
+    return owner_.ReleasePoint();
+}
+STDMETHODIMP EventPoint::GetConnectionPointContainer(IConnectionPointContainer **out) {
+    if (out == nullptr)
+        return E_POINTER;
+    return owner_.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void **>(out));
+}
+
+class ControlFactory final : public IClassFactory {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IClassFactory)
+            return E_NOINTERFACE;
+        *out = static_cast<IClassFactory *>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    STDMETHODIMP CreateInstance(IUnknown *outer, REFIID iid, void **out) override {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = nullptr;
+        if (outer != nullptr)
+            return CLASS_E_NOAGGREGATION;
+        auto *object = new (std::nothrow) ControlObject();
+        if (object == nullptr)
+            return E_OUTOFMEMORY;
+        const HRESULT hr = object->QueryInterface(iid, out);
+        object->Release();
+        return hr;
+    }
+    STDMETHODIMP LockServer(BOOL lock) override {
+        lock ? ModuleAddRef() : ModuleRelease();
+        return S_OK;
+    }
+
+private:
+    ModuleUse use_;
+    std::atomic<ULONG> refs_{1};
+};
+
+}  // namespace
+
+HRESULT GetControlClassObject(REFIID iid, void **out) {
+    auto *factory = new (std::nothrow) ControlFactory();
+    if (factory == nullptr)
+        return E_OUTOFMEMORY;
+    const HRESULT hr = factory->QueryInterface(iid, out);
+    factory->Release();
+    return hr;
+}
+
+}  // namespace qdr615win

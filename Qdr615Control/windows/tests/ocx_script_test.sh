@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Qdr615Control.ocx driven by outside clients under Wine, against qdr615-sim
+# linked as COM8 (COM7 is the link test's, in the same prefix):
+#   1. the system's script host (cscript) with a VBScript: made by its ProgID,
+#      ComPort set and read back, Connect, RequestSettings, Timebase set; the
+#      simulator's log shows both commands arrive.
+#   2. a compiled Automation client (ocx_client script): members by name, the
+#      SettingsChanged event through a connection point, the timebase the
+#      scope confirmed, sample frames growing.
+#   3. the system's ATL host window (AtlAxWin) embedding it by ProgID
+#      (ocx_client embed), a screenshot of the screen while it shows both
+#      traces, and IViewObject2::Draw into a 512 x 256 bitmap.
+# Wine's script host does not run the thread's messages while a script waits
+# (its Sleep returns at once, its Popup runs on another thread), so there the
+# reader's notifications cannot reach the control; the confirmed value and the
+# event are checked through the compiled client, which pumps as hosts do.
+# Usage: ocx_script_test.sh WINE_RUN SIM OCX CLIENT.exe OUT_DIR
+set -euo pipefail
+wine_run=$1 sim=$2 ocx=$3 client=$4 out=$5
+: "${WINEPREFIX:?set WINEPREFIX to a prefix made by scripts/wine-prefix.sh}"
+[ -x "$sim" ] || { echo "no simulator at $sim (build the default preset's qdr615-sim)"; exit 77; }
+command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 77; }
+
+work=$(mktemp -d /tmp/qdr615-ocx-script-XXXXXX)
+sim_pid=
+cleanup() {
+    [ -z "$sim_pid" ] || kill "$sim_pid" 2>/dev/null || true
+    "$wine_run" regsvr32 /s /u "$(windows_path "$ocx")" >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+link=$WINEPREFIX/dosdevices/com8
+mkdir -p "$out"
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+start_sim() {
+    : >"$work/sim.log"
+    "$sim" --link "$link" --log "$work/sim.log" >"$work/sim.out" 2>&1 &
+    sim_pid=$!
+    for _ in $(seq 100); do [ -L "$link" ] && break; sleep 0.1; done
+    [ -L "$link" ] || { echo "the simulator made no link: $(cat "$work/sim.out")"; exit 1; }
+}
+stop_sim() {
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    sim_pid=
+}
+
+"$wine_run" regsvr32 /s "$(windows_path "$ocx")" || { echo "FAILED: regsvr32"; exit 1; }
+
+echo "=== cscript with a VBScript"
+cat >"$work/scope.vbs" <<'EOF'
+Set scope = CreateObject("QDR615CONTROL.Qdr615Ctrl.1")
+WScript.Echo "ComPort " & scope.ComPort
+scope.ComPort = "COM8"
+WScript.Echo "ComPort " & scope.ComPort
+WScript.Echo "Connect " & scope.Connect()
+scope.RequestSettings
+scope.Timebase = 5
+scope.Disconnect
+WScript.Echo "LinkState " & scope.LinkState
+EOF
+start_sim
+"$wine_run" cscript.exe //nologo "$(windows_path "$work/scope.vbs")" 2>/dev/null | tr -d '\r' |
+    tee "$work/cscript.out"
+stop_sim
+want="ComPort COM1
+ComPort COM8
+Connect True
+LinkState 0"
+[ "$(cat "$work/cscript.out")" = "$want" ] || fail "cscript printed other lines than: $want"
+grep -q 'recv .*TX_COMMAND_READ_SCOPE_SETTINGS' "$work/sim.log" ||
+    fail "RequestSettings did not reach the scope"
+grep -q 'recv 0F 23 05 .*TX_COMMAND_SET_TIMEBASE' "$work/sim.log" ||
+    fail "Timebase = 5 did not reach the scope"
+
+echo "=== a compiled Automation client"
+start_sim
+xvfb-run -a "$wine_run" "$client" script COM8 2>/dev/null | tr -d '\r' | tee "$work/client.out" ||
+    fail "the Automation client (see above)"
+stop_sim
+grep -qx 'all seen' "$work/client.out" || fail "the Automation client missed something"
+
+echo "=== embedded by AtlAxWin"
+start_sim
+rm -f "$out/ocx-atlaxwin.png" "$out/ocx-draw.bmp"
+xvfb-run -a -s "-screen 0 640x400x24" bash -c '
+    "$1" "$2" embed COM8 "$3" > "$4" 2>/dev/null &
+    client=$!
+    for _ in $(seq 300); do grep -q READY "$4" 2>/dev/null && break; sleep 0.1; done
+    import -window root "$5" || true
+    wait $client' _ "$wine_run" "$client" "$(windows_path "$out/ocx-draw.bmp")" \
+    "$work/embed.raw" "$out/ocx-atlaxwin.png" || fail "AtlAxWin embedding (see above)"
+stop_sim
+tr -d '\r' <"$work/embed.raw" >"$work/embed.out"
+cat "$work/embed.out"
+grep -qx 'all seen' "$work/embed.out" || fail "the embedded control missed something"
+grep -q '^embedded: the control.s window is a visible the host.s child' "$work/embed.out" ||
+    fail "the control's window is not shown in the host"
+grep -q '^Draw 0x00000000: [1-9][0-9]* green and [1-9][0-9]* red pixels' "$work/embed.out" ||
+    fail "IViewObject2::Draw drew no traces"
+[ -s "$out/ocx-atlaxwin.png" ] && echo "screenshot: $out/ocx-atlaxwin.png" || fail "no screenshot"
+exit $failed
