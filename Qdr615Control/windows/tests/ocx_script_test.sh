@@ -14,9 +14,10 @@
 # (its Sleep returns at once, its Popup runs on another thread), so there the
 # reader's notifications cannot reach the control; the confirmed value and the
 # event are checked through the compiled client, which pumps as hosts do.
-# Usage: ocx_script_test.sh WINE_RUN SIM OCX CLIENT.exe OUT_DIR
+# Usage: ocx_script_test.sh WINE_RUN SIM OCX CLIENT.exe OUT_DIR [clients|embed]
+# (clients: stages 1 and 2, the default; embed: stage 3 alone.)
 set -euo pipefail
-wine_run=$1 sim=$2 ocx=$3 client=$4 out=$5
+wine_run=$1 sim=$2 ocx=$3 client=$4 out=$5 stages=${6:-clients}
 : "${WINEPREFIX:?set WINEPREFIX to a prefix made by scripts/wine-prefix.sh}"
 [ -x "$sim" ] || { echo "no simulator at $sim (build the default preset's qdr615-sim)"; exit 77; }
 command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 77; }
@@ -50,6 +51,7 @@ stop_sim() {
 
 "$wine_run" regsvr32 /s "$(windows_path "$ocx")" || { echo "FAILED: regsvr32"; exit 1; }
 
+if [ "$stages" = clients ]; then
 echo "=== cscript with a VBScript"
 cat >"$work/scope.vbs" <<'EOF'
 Set scope = CreateObject("QDR615CONTROL.Qdr615Ctrl.1")
@@ -82,11 +84,16 @@ xvfb-run -a "$wine_run" "$client" script COM8 2>/dev/null | tr -d '\r' | tee "$w
     fail "the Automation client (see above)"
 stop_sim
 grep -qx 'all seen' "$work/client.out" || fail "the Automation client missed something"
+exit $failed
+fi
 
 echo "=== embedded by AtlAxWin"
 start_sim
 rm -f "$out/ocx-atlaxwin.png" "$out/ocx-draw.bmp"
+# Under a window manager, as a desktop has one: without it Wine waits in vain for
+# the state changes of hidden windows.
 xvfb-run -a -s "-screen 0 640x400x24" bash -c '
+    if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & sleep 0.5; fi
     "$1" "$2" embed COM8 "$3" > "$4" 2>/dev/null &
     client=$!
     for _ in $(seq 300); do grep -q READY "$4" 2>/dev/null && break; sleep 0.1; done
