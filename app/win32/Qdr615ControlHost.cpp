@@ -355,8 +355,10 @@ void TQdr615Control::CreateScopeControl(std::span<const std::uint8_t> state) {
     IStream *stream = nullptr;
     status = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
     if (SUCCEEDED(status)) {
-        ULONG written = 0;
-        stream->Write(state.data(), static_cast<ULONG>(state.size()), &written);
+        // As the control saves itself: the state's length, then its bytes.
+        const ULONG size = static_cast<ULONG>(state.size());
+        stream->Write(&size, sizeof size, nullptr);
+        stream->Write(state.data(), size, nullptr);
         const LARGE_INTEGER start{};
         stream->Seek(start, STREAM_SEEK_SET, nullptr);
         status = persist->Load(stream);
