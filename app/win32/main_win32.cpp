@@ -19,10 +19,12 @@ using qdr615app::TSplashScreen;
 
 constexpr DWORD kSplashTimeMs = 2000;
 
-int RunMessageLoop() {
+int RunMessageLoop(TfrmMain &frmMain) {
     MSG message;
     BOOL got;
     while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+        if (frmMain.HandleKeys(message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -60,7 +62,7 @@ int Run() {
             frmMain->SetMainForm(true);
             SplashScreen->Hide();
             frmMain->Show();
-            exitCode = RunMessageLoop();
+            exitCode = RunMessageLoop(*frmMain);
         }
     }
     // 10.

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,65 @@ TEST_F(FormTest, SpeedButtonGroupsOnTheRealButtons) {
     }
     // The other channel's group is another group.
     EXPECT_TRUE(Checked(f.spACCh2));
+}
+
+// Tab from the keyboard, read back from the real windows: the system's own next tab stop after
+// each, as the form's key handling moves the focus, in the layout's order.
+TEST_F(FormTest, TabGoesThroughEveryControlInLayoutOrder) {
+    TfrmMain &f = *form;
+    f.UpdateConnectionState(true);
+    f.Show();
+    const std::vector<std::pair<const char *, HWND>> order = {
+        {"scope screen", f.axQdr615->Handle()},
+        {"scTrigLvl", f.scTrigLvl->Handle()},
+        {"cmdTrigSlopeRising", f.cmdTrigSlopeRising->Handle()},
+        {"cmdTrigSlopeFalling", f.cmdTrigSlopeFalling->Handle()},
+        {"cboTrigChan", f.cboTrigChan->Handle()},
+        {"cboTrigMode", f.cboTrigMode->Handle()},
+        {"scYPosCh1", f.scYPosCh1->Handle()},
+        {"spACCh1", f.spACCh1->Handle()},
+        {"spDCCh1", f.spDCCh1->Handle()},
+        {"spGNDCh1", f.spGNDCh1->Handle()},
+        {"scVDivCh1", f.scVDivCh1->Handle()},
+        {"cmdProbeCh1", f.cmdProbeCh1->Handle()},
+        {"scYPosCh2", f.scYPosCh2->Handle()},
+        {"spACCh2", f.spACCh2->Handle()},
+        {"spDCCh2", f.spDCCh2->Handle()},
+        {"spGNDCh2", f.spGNDCh2->Handle()},
+        {"scVDivCh2", f.scVDivCh2->Handle()},
+        {"cmdProbeCh2", f.cmdProbeCh2->Handle()},
+        {"chkHold", f.chkHold->Handle()},
+        {"chkAutorange", f.chkAutorange->Handle()},
+        {"grpChannel (its selected item)", f.grpChannel->ItemHandle(0)},
+        {"scTimebase", f.scTimebase->Handle()},
+        // The port box is disabled while connected: Tab comes round to the screen.
+        {"scope screen again", f.axQdr615->Handle()},
+    };
+    auto name = [&](HWND window) {
+        for (const auto &[n, w] : order)
+            if (w == window)
+                return std::string(n);
+        wchar_t kind[64];
+        GetClassNameW(window, kind, 64);
+        return "another window of class " + std::string(kind, kind + std::wcslen(kind));
+    };
+    SetFocus(order.front().second);
+    ASSERT_EQ(GetFocus(), order.front().second);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        HWND before = GetFocus();
+        // A Tab key as the message loop gets it, through the form's key handling.
+        MSG tab{before, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+        EXPECT_TRUE(f.HandleKeys(tab));
+        EXPECT_EQ(GetFocus(), order[i].second)
+            << "expected " << order[i].first << ", focus on " << name(GetFocus());
+        // Shift+Tab goes back the same way.
+        EXPECT_EQ(GetNextDlgTabItem(f.Handle(), order[i].second, TRUE), before)
+            << "back from " << order[i].first;
+    }
+    // Another item of the channel group, once selected, takes the group's stop.
+    f.grpChannel->SetItemIndex(2);
+    EXPECT_EQ(GetNextDlgTabItem(f.Handle(), f.chkAutorange->Handle(), FALSE),
+              f.grpChannel->ItemHandle(2));
 }
 
 // Shown on screen: the shapes in the traces' colours, the group frames drawn. With
