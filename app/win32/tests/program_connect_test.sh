@@ -47,6 +47,25 @@ menu() {
         key --clearmodifiers "$@"
 }
 
+# The splash, while the program sleeps its 2 s: on the screen it is the picture, its key colour
+# cut out (there the root window's black shows).
+if [ -n "${QDR615_SPLASH_PICTURE:-}" ]; then
+    echo "=== the splash while the program waits"
+    splash=$(xdotool search --sync --onlyvisible --name '^SplashScreen$' | head -1)
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$splash")"
+    import -window root "$out/program-splash.png"
+    if xdotool search --onlyvisible --name '^QDR615 \(BETA\)$' >/dev/null 2>&1; then
+        fail "the main window came before the screenshot of the splash"
+    fi
+    convert "$out/program-splash.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/splash.png"
+    convert "$QDR615_SPLASH_PICTURE" -fill black -opaque '#FF00FF' "$work/expected.png"
+    differing=$(compare -metric AE "$work/splash.png" "$work/expected.png" null: 2>&1 || true)
+    echo "splash ${WIDTH}x${HEIGHT}: $differing pixels differ from the picture"
+    [ "$WIDTH" = 355 ] && [ "$HEIGHT" = 139 ] && [ "${differing%%.*}" -lt 50 ] ||
+        fail "the splash is not painted while the program waits"
+fi
+
 echo "=== a port that is not there"
 drive port COM9 && menu alt+d c && drive unable COM9 ||
     fail "Unable to connect was not shown as it should be"
