@@ -1,19 +1,17 @@
 #include "SerialPortList.h"
 
-#include <algorithm>
+#include "PortChoiceOrder.h"
 
 namespace qdr615app {
 
 std::vector<PortChoice> SerialPortChoices(const qdr615cli::PortRoots &roots) {
-    std::vector<PortChoice> choices{{"COM1", {}}, {"COM2", {}}, {"COM3", {}}, {"COM4", {}}};
-    for (const qdr615cli::PortEntry &port : qdr615cli::ListPorts(roots)) {
-        const auto fixed = std::find_if(choices.begin(), choices.begin() + 4,
-                                        [&](const PortChoice &c) { return c.name == port.name; });
-        if (fixed != choices.begin() + 4)
-            fixed->description = port.description;
-        else
-            choices.push_back({port.name, port.description});
-    }
+    std::vector<FoundPort> found;
+    for (const qdr615cli::PortEntry &port : qdr615cli::ListPorts(roots))
+        found.push_back({port.name.toStdString(), port.description.toStdString()});
+    std::vector<PortChoice> choices;
+    for (const FoundPort &port : OrderPortChoices(found))
+        choices.push_back(
+            {QString::fromStdString(port.name), QString::fromStdString(port.description)});
     return choices;
 }
 
