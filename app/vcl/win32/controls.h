@@ -31,6 +31,7 @@ HFONT FormFont();
 // The width and height of `text` in `font`, as the system draws it.
 SIZE TextExtent(HFONT font, const std::wstring &text);
 std::wstring Wide(const String &text);
+String Narrow(const std::wstring &text);
 
 class TWinControl;
 class TForm;
@@ -181,8 +182,11 @@ public:
     TComboBox(Style style, TWinControl *parent);
     // The drop-down list is made as wide as its widest item, however narrow the box.
     void SetItems(const StringList &items);
-    // Items with a note each (notes[i] for items[i]); the system's box lists the items only.
+    // Items with a note each (notes[i] for items[i]). The editable box's drop-down list shows
+    // each note after its item, a gap of NoteGap() pixels between; the item's text stays the bare
+    // item.
     void SetItems(const StringList &items, const StringList &notes);
+    static int NoteGap();
     String ItemNote(int index) const;
     int ItemCount() const;
     int ItemIndex() const;
@@ -197,6 +201,8 @@ public:
     TNotifyEvent OnChange;
 
 private:
+    void FitDropDownToItems();
+    void DrawItem(const DRAWITEMSTRUCT &item) const;
     Style style_;
     StringList notes_;
 };

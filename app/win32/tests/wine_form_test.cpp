@@ -386,6 +386,85 @@ TEST_F(FormTest, ThePaintedWindow) {
     ReleaseDC(form->Handle(), screen);
 }
 
+// The port box's drop-down list as drawn: each note beside its name, in the form's font, while
+// the item's text stays the bare name.
+TEST_F(FormTest, PortListShowsEachNoteBesideItsName) {
+    vcl::TComboBox *box = form->cboPort;
+    const std::vector<std::string> names = {"COM1", "COM7", "COM12"};
+    const std::vector<std::string> notes = {"", "Virtual Port Note", ""};
+    box->SetItems(names, notes);
+    box->SetText("COM1");
+    for (int i = 0; i < 3; ++i) {
+        wchar_t text[32] = {};
+        ASSERT_EQ(SendMessageW(box->Handle(), CB_GETLBTEXT, static_cast<WPARAM>(i),
+                               reinterpret_cast<LPARAM>(text)),
+                  static_cast<LRESULT>(names[static_cast<std::size_t>(i)].size()));
+        EXPECT_EQ(vcl::Narrow(text), names[static_cast<std::size_t>(i)]);
+    }
+    // The drop-down is wide enough for the note.
+    const int gap = vcl::TComboBox::NoteGap();
+    const int nameWidth = vcl::TextExtent(vcl::FormFont(), L"COM7").cx;
+    const int noteWidth = vcl::TextExtent(vcl::FormFont(), L"Virtual Port Note").cx;
+    EXPECT_GE(SendMessageW(box->Handle(), CB_GETDROPPEDWIDTH, 0, 0),
+              2 + nameWidth + gap + noteWidth);
+
+    form->Show();
+    MSG message;
+    auto pump = [&](DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < ms)
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+    };
+    pump(300);
+    SendMessageW(box->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+    pump(300);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(box->Handle(), &info));
+    ASSERT_TRUE(IsWindowVisible(info.hwndList));
+    RedrawWindow(info.hwndList, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    pump(100);
+
+    RECT client;
+    GetClientRect(info.hwndList, &client);
+    HDC listDc = GetDC(info.hwndList);
+    HDC memory = CreateCompatibleDC(listDc);
+    HBITMAP picture = CreateCompatibleBitmap(listDc, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, client.right, client.bottom, listDc, 0, 0, SRCCOPY);
+    const int rowHeight = static_cast<int>(SendMessageW(box->Handle(), CB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GE(client.bottom, 3 * rowHeight);
+    // Per row, the columns right of the name and half the gap where anything but the row's
+    // background is drawn.
+    auto drawnColumns = [&](int row, const wchar_t *name) {
+        const int noteStart = 2 + vcl::TextExtent(vcl::FormFont(), name).cx + gap / 2;
+        const int middle = row * rowHeight + rowHeight / 2;
+        const COLORREF background = GetPixel(memory, client.right - 1, middle);
+        int first = -1, last = -1;
+        for (int x = noteStart; x < client.right; ++x)
+            for (int y = row * rowHeight + 1; y < (row + 1) * rowHeight - 1; ++y)
+                if (GetPixel(memory, x, y) != background) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return std::pair<int, int>(first, last);
+    };
+    const auto [first, last] = drawnColumns(1, L"COM7");
+    // The note starts one gap after the name and is as wide as its text in the form's font.
+    EXPECT_NEAR(first, 2 + nameWidth + gap, 2);
+    EXPECT_NEAR(last - first + 1, noteWidth, 3);
+    EXPECT_EQ(drawnColumns(2, L"COM12").first, -1) << "a row without a note shows its name alone";
+    SendMessageW(box->Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(info.hwndList, listDc);
+    EXPECT_EQ(box->Text(), "COM1");
+}
+
 // --- Splash -------------------------------------------------------------------------------------
 
 // A 24-bit picture of `width` x rows, every pixel grey except the given (x, y, colour) ones.
