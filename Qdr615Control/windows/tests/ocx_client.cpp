@@ -8,6 +8,7 @@
 //                                      until FILE.bmp.shot appears (the
 //                                      screenshot is taken); IViewObject2::Draw
 //                                      into a 512 x 256 bitmap written to FILE.bmp
+//                                      after Hold (the last frame stays drawn)
 //   ocx_client.exe module PORT OCX      unload test, persistence, property
 //                                      page, advise sinks, 200 cycles
 // Prints what it saw, one fact a line; exit 1 on the first thing missing.
@@ -82,6 +83,21 @@ bool Drive(IDispatch *ctl, const wchar_t *port) {
     point->Unadvise(cookie);
     point->Release();
     return settings && confirmed && frames > 0 && later > frames;
+}
+
+// Hold on: the scope sends no further sample frame, so the picture drawn
+// next is of the last frame it sent (which the test draws on Linux too).
+bool Hold(IDispatch *ctl) {
+    VARIANT on;
+    VariantInit(&on);
+    V_VT(&on) = VT_BOOL;
+    V_BOOL(&on) = VARIANT_TRUE;
+    Call(ctl, L"Hold", DISPATCH_PROPERTYPUT, &on, nullptr);
+    const bool held = PumpUntil([&] { return GetLong(ctl, L"Hold") != 0; });
+    // A frame on its way when the scope held arrives whole within this.
+    Pump(800);
+    std::printf("Hold confirmed by the scope: %s\n", held ? "yes" : "no");
+    return held;
 }
 
 bool WriteBmp(const char *path, const std::vector<DWORD> &pixels, int width, int height) {
@@ -195,7 +211,8 @@ int wmain(int argc, wchar_t **argv) {
                 std::string bmp;
                 for (const wchar_t *c = argv[3]; *c; ++c)
                     bmp += static_cast<char>(*c);
-                ok = Drive(ctl, argv[2]) && inner != nullptr && DrawInto(control, bmp.c_str());
+                ok = Drive(ctl, argv[2]) && inner != nullptr && Hold(ctl) &&
+                     DrawInto(control, bmp.c_str());
                 std::printf("READY\n");
                 std::fflush(stdout);
                 // On screen until the screenshot is taken (FILE.bmp.shot appears).

@@ -9,7 +9,9 @@
 #      scope confirmed, sample frames growing.
 #   3. the system's ATL host window (AtlAxWin) embedding it by ProgID
 #      (ocx_client embed), a screenshot of the screen while it shows both
-#      traces, and IViewObject2::Draw into a 512 x 256 bitmap.
+#      traces, and IViewObject2::Draw into a 512 x 256 bitmap, held on the
+#      scope's last frame, equal pixel for pixel to the Linux control's
+#      picture of that frame (ctrl_picture_compare of the default build).
 # Wine's script host does not run the thread's messages while a script waits
 # (its Sleep returns at once, its Popup runs on another thread), so there the
 # reader's notifications cannot reach the control; the confirmed value and the
@@ -30,6 +32,8 @@
 # programs under one Xvfb, and ends its session before that display goes.
 set -euo pipefail
 wine_run=$1 sim=$2 ocx=$3 client=$4 out=$5 stages=${6:-clients}
+# The Linux control's picture comparer, beside the simulator in the default build.
+compare=$(dirname "$sim")/ctrl_picture_compare
 : "${WINEPREFIX:?set WINEPREFIX to a prefix made by scripts/wine-prefix.sh}"
 [ -x "$sim" ] || { echo "no simulator at $sim (build the default preset's qdr615-sim)"; exit 77; }
 command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 77; }
@@ -65,7 +69,7 @@ fail() { echo "FAILED: $*"; failed=1; }
 
 start_sim() {
     : >"$work/sim.log"
-    "$sim" --link "$link" --log "$work/sim.log" >"$work/sim.out" 2>&1 &
+    "$sim" --link "$link" --log "$work/sim.log" --log-all-bytes >"$work/sim.out" 2>&1 &
     sim_pid=$!
     for _ in $(seq 100); do [ -L "$link" ] && break; sleep 0.1; done
     [ -L "$link" ] || { echo "the simulator made no link: $(cat "$work/sim.out")"; exit 1; }
@@ -167,4 +171,16 @@ green=$(grep -c '#00FF00' <<<"$colours" || true)
 red=$(grep -c '#FF0000' <<<"$colours" || true)
 echo "screenshot $out/ocx-atlaxwin.png: $green green and $red red pixels"
 [ "$green" -gt 100 ] && [ "$red" -gt 100 ] || fail "the screenshot does not show both traces"
+# IViewObject2::Draw, held on the scope's last sample frame, against the
+# Linux control's picture of that frame.
+grep ' sent 0F 31 ' "$work/sim.log" | tail -n 1 | cut -d' ' -f3- >"$work/last-frame.hex"
+if [ -x "$compare" ]; then
+    mkdir -p "$work/home/run" && chmod 700 "$work/home/run"
+    HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data \
+        XDG_STATE_HOME=$work/home/state XDG_RUNTIME_DIR=$work/home/run \
+        "$compare" "$work/last-frame.hex" "$out/ocx-draw.bmp" "$out/ocx-linux.ppm" ||
+        fail "IViewObject2::Draw differs from the Linux control's picture"
+else
+    fail "no Linux picture comparer at $compare (build the default preset's ctrl_picture_compare)"
+fi
 exit $failed
