@@ -57,6 +57,9 @@ cleanup() {
     # The session ends with this display; its server's output is the test's.
     "$server" -k 2>/dev/null || true
     "$server" -w 2>/dev/null || true
+    # A server for the tests after this one, as the prefix's set-up leaves it:
+    # detached from our output, which ctest waits on.
+    WINEDEBUG=-all "$server" -p30 </dev/null >/dev/null 2>&1 || true
     [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
     rm -rf "$work"
 }
