@@ -37,6 +37,16 @@ inline HRESULT QueryFrom(std::initializer_list<Offered> rows, IUnknown *owner, R
     return E_NOINTERFACE;
 }
 
+// Holds `next` in place of `held`, counted (either may be null).
+template <class T>
+void Replace(T *&held, T *next) {
+    if (next != nullptr)
+        next->AddRef();
+    if (held != nullptr)
+        held->Release();
+    held = next;
+}
+
 // A reference count that deletes its object at zero.
 class RefCount {
 public:

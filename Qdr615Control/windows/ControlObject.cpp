@@ -236,11 +236,7 @@ public:
 
     // IOleObject
     STDMETHODIMP SetClientSite(IOleClientSite *site) override {
-        if (site != nullptr)
-            site->AddRef();
-        if (site_ != nullptr)
-            site_->Release();
-        site_ = site;
+        Replace(site_, site);
         return S_OK;
     }
     STDMETHODIMP GetClientSite(IOleClientSite **out) override {
@@ -427,11 +423,7 @@ public:
     STDMETHODIMP SetAdvise(DWORD aspects, DWORD flags, IAdviseSink *sink) override {
         if (sink != nullptr && (aspects & DVASPECT_CONTENT) == 0)
             return DV_E_DVASPECT;
-        if (sink != nullptr)
-            sink->AddRef();
-        if (view_sink_ != nullptr)
-            view_sink_->Release();
-        view_sink_ = sink;
+        Replace(view_sink_, sink);
         view_aspects_ = sink != nullptr ? aspects : 0;
         view_flags_ = sink != nullptr ? flags : 0;
         return S_OK;

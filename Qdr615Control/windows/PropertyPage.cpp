@@ -63,11 +63,7 @@ public:
     STDMETHODIMP_(ULONG) Release() override { return refs_.Drop(this); }
 
     STDMETHODIMP SetPageSite(IPropertyPageSite *site) override {
-        if (site != nullptr)
-            site->AddRef();
-        if (site_ != nullptr)
-            site_->Release();
-        site_ = site;
+        Replace(site_, site);
         return S_OK;
     }
     STDMETHODIMP Activate(HWND parent, LPCRECT where, BOOL) override {

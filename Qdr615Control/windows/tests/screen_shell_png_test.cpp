@@ -47,8 +47,10 @@ std::string Narrow(const std::wstring &wide) {
     return std::string(wide.begin(), wide.end());
 }
 
+// A multithreaded apartment: it needs no window, so the test starts no
+// desktop process (which would outlive the test holding its output).
 struct ComApartment {
-    ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    ComApartment() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
     ~ComApartment() { CoUninitialize(); }
 };
 
