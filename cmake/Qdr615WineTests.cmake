@@ -40,7 +40,7 @@ function(qdr615_wine_test_properties)
         SKIP_RETURN_CODE 77)
 endfunction()
 
-add_subdirectory(testing)
+add_subdirectory(test_support)
 add_subdirectory(examples)
 add_subdirectory(qdr615core/tests/wine)
 add_subdirectory(Qdr615Control/windows/tests)

@@ -15,9 +15,10 @@
 #include "automation_support.h"
 #include "com/event_sink.h"
 #include "ctrl_probe.h"
-#include "testing/private_home.h"
-#include "testing/qt_application.h"
+#include "test_support/private_home.h"
+#include "test_support/qt_application.h"
 #include "qdr615control/automation_guids.h"
+#include "qdr615control/automation_interface.h"
 
 namespace {
 
@@ -370,7 +371,7 @@ TEST_F(AutomationTest, RefusalsComeBeforeAnyAccessorRuns) {
 TEST_F(AutomationTest, NamesAreFoundWithoutRegardToCase) {
     EXPECT_EQ(IdOf(control(), "triggerllimit"), 10);
     EXPECT_EQ(IdOf(control(), "VDIVCH2"), 22);
-    EXPECT_EQ(IdOf(control(), "aboutbox"), com::DISPID_ABOUTBOX);
+    EXPECT_EQ(IdOf(control(), "aboutbox"), qdr615::automation::kAboutBoxDispId);
 }
 
 TEST_F(AutomationTest, SettingsNotificationReachesEveryAttachedSinkOnce) {

@@ -19,12 +19,12 @@
 #include "com/event_sink.h"
 #include "com/registry.h"
 #include "loaded_module.h"
-#include "testing/private_home.h"
-#include "testing/scope_frames.h"
-#include "testing/simulator_log.h"
-#include "testing/simulator_process.h"
-#include "testing/qt_application.h"
-#include "testing/qt_events.h"
+#include "test_support/private_home.h"
+#include "test_support/scope_frames.h"
+#include "test_support/simulator_log.h"
+#include "test_support/simulator_process.h"
+#include "test_support/qt_application.h"
+#include "test_support/qt_events.h"
 #include "qdr615control/automation_guids.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "Qdr615TypeLib.h"
 #include "com/type_info.h"
 #include "qdr615control/automation_guids.h"
-#include "testing/qt_application.h"
+#include "test_support/qt_application.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ctrl_probe.h"
-#include "testing/qt_application.h"
+#include "test_support/qt_application.h"
 
 namespace {
 

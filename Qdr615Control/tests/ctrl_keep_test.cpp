@@ -30,12 +30,12 @@
 #include "ctrl_probe.h"
 #include "qdr615control/atomic_file.h"
 #include "qdr615control/scope_labels.h"
-#include "testing/csv_rows.h"
-#include "testing/private_home.h"
-#include "testing/pty_scope_peer.h"
-#include "testing/qt_application.h"
-#include "testing/qt_events.h"
-#include "testing/scope_frames.h"
+#include "test_support/csv_rows.h"
+#include "test_support/private_home.h"
+#include "test_support/pty_scope_peer.h"
+#include "test_support/qt_application.h"
+#include "test_support/qt_events.h"
+#include "test_support/scope_frames.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "Qdr615TypeLib.h"
 #include "ctrl_probe.h"
-#include "testing/private_home.h"
-#include "testing/pty_scope_peer.h"
-#include "testing/qt_application.h"
-#include "testing/qt_events.h"
-#include "testing/scope_frames.h"
+#include "test_support/private_home.h"
+#include "test_support/pty_scope_peer.h"
+#include "test_support/qt_application.h"
+#include "test_support/qt_events.h"
+#include "test_support/scope_frames.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "com/connection_point.h"
 #include "com/event_sink.h"
 #include "ctrl_probe.h"
-#include "testing/private_home.h"
-#include "testing/pty_scope_peer.h"
-#include "testing/qt_application.h"
-#include "testing/qt_events.h"
-#include "testing/scope_frames.h"
+#include "test_support/private_home.h"
+#include "test_support/pty_scope_peer.h"
+#include "test_support/qt_application.h"
+#include "test_support/qt_events.h"
+#include "test_support/scope_frames.h"
 #include "qdr615control/automation_guids.h"
 
 namespace {

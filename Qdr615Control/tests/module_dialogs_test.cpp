@@ -17,9 +17,10 @@
 #include "Qdr615CtrlObject.h"
 #include "Qdr615Resources.h"
 #include "activex/property_sheet.h"
-#include "testing/private_home.h"
-#include "testing/qt_application.h"
-#include "testing/qt_pool_under_tsan.h"
+#include "test_support/private_home.h"
+#include "test_support/qt_application.h"
+#include "test_support/qt_pool_under_tsan.h"
+#include "qdr615control/automation_interface.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ TEST(Dialogs, AboutBoxThroughItsDispidIsModalWithItsTextsIconAndOkButton) {
     auto control = com::make_object<Qdr615CtrlObject>();
     const activex::DialogTemplate about = AboutBoxTemplate();
     const bool shown = WithModalDialog(
-        [&] { EXPECT_EQ(com::call_method(*control, com::DISPID_ABOUTBOX), com::S_OK); },
+        [&] {
+            EXPECT_EQ(com::call_method(*control, qdr615::automation::kAboutBoxDispId), com::S_OK);
+        },
         [&](QDialog *dialog) {
             EXPECT_EQ(dialog->windowTitle(), "About Qdr615 Control");
             EXPECT_EQ(dialog->size(), Pixels(about, QRect(0, 0, 260, 55)).size());
@@ -109,7 +112,7 @@ TEST(Dialogs, AboutBoxOkButtonClosesIt) {
         dialog->findChild<QPushButton *>()->click();
     };
     QTimer::singleShot(0, press);
-    EXPECT_EQ(com::call_method(*control, com::DISPID_ABOUTBOX), com::S_OK);
+    EXPECT_EQ(com::call_method(*control, qdr615::automation::kAboutBoxDispId), com::S_OK);
     EXPECT_TRUE(clicked);
 }
 
@@ -150,7 +153,7 @@ TEST(Dialogs, HostDestroyingTheParentWhileADialogRunsEndsItCleanly) {
         std::function<com::HResult(Qdr615CtrlObject &, QWidget *)> open;
     };
     const auto about = [](Qdr615CtrlObject &control, QWidget *) {
-        return com::call_method(control, com::DISPID_ABOUTBOX);
+        return com::call_method(control, qdr615::automation::kAboutBoxDispId);
     };
     const auto properties = [](Qdr615CtrlObject &control, QWidget *host) {
         return control.show_properties(host);

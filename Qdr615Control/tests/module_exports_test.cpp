@@ -20,8 +20,8 @@
 #include "com/type_info.h"
 #include "com/registry.h"
 #include "loaded_module.h"
-#include "testing/private_home.h"
-#include "testing/qt_application.h"
+#include "test_support/private_home.h"
+#include "test_support/qt_application.h"
 #include "qdr615control/automation_guids.h"
 
 namespace {

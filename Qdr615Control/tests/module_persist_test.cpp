@@ -11,8 +11,8 @@
 #include "Qdr615CtrlObject.h"
 #include "automation_support.h"
 #include "ctrl_probe.h"
-#include "testing/private_home.h"
-#include "testing/qt_application.h"
+#include "test_support/private_home.h"
+#include "test_support/qt_application.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include "com/type_info.h"
 #include "com/registry.h"
 #include "loaded_module.h"
-#include "testing/private_home.h"
-#include "testing/qt_application.h"
+#include "test_support/private_home.h"
+#include "test_support/qt_application.h"
 #include "qdr615control/automation_guids.h"
+#include "qdr615control/automation_interface.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ TEST_F(TypeLibraryTest, ThirtyMembersUseEveryDispidFromOneTo29AndTheAboutBox) {
         ids.insert(f.id);
     }
     EXPECT_EQ(names.size(), 30u + 3u);
-    std::set<com::DispId> all{com::DISPID_ABOUTBOX};
+    std::set<com::DispId> all{qdr615::automation::kAboutBoxDispId};
     for (com::DispId id = 1; id <= 29; ++id) {
         all.insert(id);
     }

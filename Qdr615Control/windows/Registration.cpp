@@ -1,9 +1,5 @@
 #include "Registration.h"
 
-// Before the system's control header, whose DISPID_ABOUTBOX macro would
-// replace the interface description's constant of that name.
-#include "Guids.h"
-
 #include <oleauto.h>
 #include <olectl.h>
 
@@ -11,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Guids.h"
 #include "Qdr615ResourceText.h"
 
 namespace qdr615win {

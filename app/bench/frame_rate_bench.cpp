@@ -19,12 +19,12 @@
 #include <string>
 
 #include "ScopeForm.h"
-#include "testing/clocks.h"
-#include "testing/control_registration.h"
-#include "testing/file_text.h"
-#include "testing/private_home.h"
-#include "testing/qt_events.h"
-#include "testing/simulator_process.h"
+#include "test_support/clocks.h"
+#include "test_support/control_registration.h"
+#include "test_support/file_text.h"
+#include "test_support/private_home.h"
+#include "test_support/qt_events.h"
+#include "test_support/simulator_process.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ if [ "${INSIDE_XVFB:-}" != 1 ]; then
     INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$seconds"
 fi
 
-source testing/private_home.sh
+source test_support/private_home.sh
 "$bin/qdr615-regsvr" "$module" >/dev/null
 "$bin/qdr615-sim" --port COM1 --log "$home/sim.log" >/dev/null 2>&1 &
 pids+=($!)

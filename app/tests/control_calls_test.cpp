@@ -10,7 +10,7 @@
 #include "Qdr615ControlLib_TLB.h"
 #include "activex/control_object.h"
 #include "fake_scope_control.h"
-#include "testing/qt_application.h"
+#include "test_support/qt_application.h"
 
 namespace qdr615app::test {
 namespace {

@@ -13,9 +13,9 @@
 #include "com/activation.h"
 #include "com/type_info.h"
 #include "fake_scope_control.h"
-#include "testing/control_registration.h"
-#include "testing/private_home.h"
-#include "testing/qt_application.h"
+#include "test_support/control_registration.h"
+#include "test_support/private_home.h"
+#include "test_support/qt_application.h"
 
 namespace qdr615app::test {
 namespace {

@@ -15,13 +15,13 @@
 
 #include "ScopeForm.h"
 #include "serialport/open_failure.h"
-#include "testing/control_registration.h"
-#include "testing/private_home.h"
-#include "testing/qt_application.h"
-#include "testing/qt_events.h"
-#include "testing/qt_pool_under_tsan.h"
-#include "testing/pty_scope_peer.h"
-#include "testing/simulator_process.h"
+#include "test_support/control_registration.h"
+#include "test_support/private_home.h"
+#include "test_support/qt_application.h"
+#include "test_support/qt_events.h"
+#include "test_support/qt_pool_under_tsan.h"
+#include "test_support/pty_scope_peer.h"
+#include "test_support/simulator_process.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under load, one 152-byte allocation made inside QtCore (its stack shows no frame of ours) is

@@ -9,41 +9,27 @@
 
 #include "ScopeForm.h"
 #include "ScopeLabels.h"
-#include "testing/control_registration.h"
-#include "testing/file_text.h"
-#include "testing/private_home.h"
-#include "testing/qt_application.h"
-#include "testing/qt_events.h"
-#include "testing/qt_pool_under_tsan.h"
-#include "testing/simulator_process.h"
+#include "test_support/control_registration.h"
+#include "test_support/file_text.h"
+#include "test_support/private_home.h"
+#include "test_support/qt_application.h"
+#include "test_support/qt_events.h"
+#include "test_support/qt_pool_under_tsan.h"
+#include "test_support/simulator_log.h"
+#include "test_support/simulator_process.h"
 
 namespace qdr615app::test {
 namespace {
 
+using test_support::count_frames;
 using test_support::PrivateHome;
 using test_support::process_events_until;
-using test_support::read_text;
+using test_support::read_frame_log;
 using test_support::register_control_module;
 using test_support::SimulatorProcess;
 
 // Under the sanitizers the whole chain is many times slower: waits are generous.
 constexpr std::chrono::milliseconds kWait{20000};
-
-// Lines of the simulator's log that hold `kind` ("recv", "sent") and end with `name`.
-int CountFrames(const std::string &log, const std::string &kind, const std::string &name) {
-    int count = 0;
-    std::size_t start = 0;
-    while (start < log.size()) {
-        std::size_t end = log.find('\n', start);
-        if (end == std::string::npos)
-            break;  // a line still being written
-        const std::string_view line(log.data() + start, end - start);
-        if (line.find(" " + kind + " ") != std::string_view::npos && line.ends_with(name))
-            ++count;
-        start = end + 1;
-    }
-    return count;
-}
 
 struct TraceColours {
     int green = 0;
@@ -115,7 +101,13 @@ TEST_F(ScopeEndToEnd, ConnectDrawsBothTraces) {
     EXPECT_FALSE(form_->cboPort->isEnabled());
     // Sample frames keep arriving, and both traces are on the screen.
     ASSERT_TRUE(process_events_until(
-        [&] { return CountFrames(read_text(log_), "sent", "1543 bytes") >= 2; }, kWait));
+        [&] {
+            int sample_frames = 0;
+            for (const test_support::LoggedFrame &frame : read_frame_log(log_))
+                sample_frames += frame.direction == "sent" && frame.length == 1543;
+            return sample_frames >= 2;
+        },
+        kWait));
     TraceColours traces;
     ASSERT_TRUE(process_events_until(
         [&] {
@@ -140,110 +132,166 @@ TEST_F(ScopeEndToEnd, EachControlReachesTheScopeAndItsEchoUpdatesTheWindow) {
         [&] { return f.lblTimebaseValue->Caption() == TimebaseLabel(ax.Timebase()); }, kWait));
 
     using QA = QAbstractSlider;
+    using Shown = std::function<bool()>;
+    // Each row brings the scope to where its move starts, through the control, and makes the
+    // move; what it returns tells whether the window shows the echo.
     struct Case {
         const char *name;
-        std::function<void()> act;
         const char *command;  // as the simulator's log names the frame it received
-        // What the window shows once the echo came back.
-        std::function<bool()> shown;
+        std::function<Shown()> move;
     };
-    // The values before a move, read when it is made.
-    std::uint32_t timebase = 0;
-    std::uint32_t vdiv2 = 0;
-    std::uint8_t ypos1 = 0;
-    std::uint8_t level = 0;
+    // Sets a value through the control and waits until the window shows it.
+    const auto from = [&](std::function<void()> set, Shown shown) {
+        set();
+        EXPECT_TRUE(process_events_until(shown, kWait)) << "the starting state was not reached";
+    };
     const Case cases[] = {
-        {"hold", [&] { f.chkHold->click(); }, "TX_COMMAND_HOLD_ON",
-         [&] { return ax.Hold() && f.chkHold->isChecked(); }},
-        {"hold off", [&] { f.chkHold->click(); }, "TX_COMMAND_HOLD_OFF",
-         [&] { return !ax.Hold() && !f.chkHold->isChecked(); }},
-        {"autorange", [&] { f.chkAutorange->click(); }, "TX_COMMAND_AUTORANGE_ON",
-         [&] { return ax.AutoRange() && f.chkAutorange->isChecked(); }},
-        // Autorange would pick timebase and volts/div itself.
-        {"autorange off", [&] { f.chkAutorange->click(); }, "TX_COMMAND_AUTORANGE_OFF",
-         [&] { return !ax.AutoRange() && !f.chkAutorange->isChecked(); }},
-        {"channel 1 only", [&] { f.grpChannel->ClickItem(0); }, "TX_COMMAND_ONLY_CH1",
-         [&] { return ax.ChannelMode() == 1 && f.grpChannel->ItemIndex() == 0; }},
-        {"both channels", [&] { f.grpChannel->ClickItem(2); }, "TX_COMMAND_DUAL_CH",
-         [&] { return ax.ChannelMode() == 3 && f.grpChannel->ItemIndex() == 2; }},
-        {"falling edge", [&] { f.cmdTrigSlopeFalling->click(); }, "TX_COMMAND_FALLING_TRIG_SLOPE",
-         [&] { return ax.TriggerEdge() == 2 && f.cmdTrigSlopeFalling->isChecked(); }},
-        {"trigger on channel 2", [&] { PickItem(f.cboTrigChan, 1); }, "TX_COMMAND_TRIG_ON_CH2",
-         [&] { return ax.TriggerChannel() == 2 && f.cboTrigChan->currentIndex() == 1; }},
-        {"normal trigger", [&] { PickItem(f.cboTrigMode, 0); }, "TX_COMMAND_NORMAL_TRIGGER_MODE",
-         [&] { return ax.TriggerMode() == 0 && f.cboTrigMode->currentIndex() == 0; }},
-        {"probe 1 x10", [&] { f.cmdProbeCh1->click(); }, "TX_COMMAND_PROBE_X10_CH1",
+        {"hold", "TX_COMMAND_HOLD_ON",
          [&] {
-             return ax.ProbeMode(1) == 10 &&
-                    f.lblVDivCh1Val->Caption() == VDivLabel(10, ax.VDivCh1());
+             from([&] { ax.SetHold(false); }, [&] { return !f.chkHold->isChecked(); });
+             f.chkHold->click();
+             return Shown([&] { return ax.Hold() && f.chkHold->isChecked(); });
          }},
-        {"ground 1", [&] { f.spGNDCh1->click(); }, "TX_COMMAND_REF_GND_CH1",
-         [&] { return ax.GroundCh1() && f.spGNDCh1->isChecked(); }},
+        {"hold off", "TX_COMMAND_HOLD_OFF",
+         [&] {
+             from([&] { ax.SetHold(true); }, [&] { return f.chkHold->isChecked(); });
+             f.chkHold->click();
+             return Shown([&] { return !ax.Hold() && !f.chkHold->isChecked(); });
+         }},
+        {"autorange", "TX_COMMAND_AUTORANGE_ON",
+         [&] {
+             from([&] { ax.SetAutoRange(false); }, [&] { return !f.chkAutorange->isChecked(); });
+             f.chkAutorange->click();
+             return Shown([&] { return ax.AutoRange() && f.chkAutorange->isChecked(); });
+         }},
+        {"autorange off", "TX_COMMAND_AUTORANGE_OFF",
+         [&] {
+             from([&] { ax.SetAutoRange(true); }, [&] { return f.chkAutorange->isChecked(); });
+             f.chkAutorange->click();
+             return Shown([&] { return !ax.AutoRange() && !f.chkAutorange->isChecked(); });
+         }},
+        {"channel 1 only", "TX_COMMAND_ONLY_CH1",
+         [&] {
+             from([&] { ax.SetChannelMode(3); }, [&] { return f.grpChannel->ItemIndex() == 2; });
+             f.grpChannel->ClickItem(0);
+             return Shown([&] { return ax.ChannelMode() == 1 && f.grpChannel->ItemIndex() == 0; });
+         }},
+        {"both channels", "TX_COMMAND_DUAL_CH",
+         [&] {
+             from([&] { ax.SetChannelMode(1); }, [&] { return f.grpChannel->ItemIndex() == 0; });
+             f.grpChannel->ClickItem(2);
+             return Shown([&] { return ax.ChannelMode() == 3 && f.grpChannel->ItemIndex() == 2; });
+         }},
+        {"falling edge", "TX_COMMAND_FALLING_TRIG_SLOPE",
+         [&] {
+             from([&] { ax.SetTriggerEdge(1); }, [&] { return f.cmdTrigSlopeRising->isChecked(); });
+             f.cmdTrigSlopeFalling->click();
+             return Shown(
+                 [&] { return ax.TriggerEdge() == 2 && f.cmdTrigSlopeFalling->isChecked(); });
+         }},
+        {"trigger on channel 2", "TX_COMMAND_TRIG_ON_CH2",
+         [&] {
+             from([&] { ax.SetTriggerChannel(1); },
+                  [&] { return f.cboTrigChan->currentIndex() == 0; });
+             PickItem(f.cboTrigChan, 1);
+             return Shown(
+                 [&] { return ax.TriggerChannel() == 2 && f.cboTrigChan->currentIndex() == 1; });
+         }},
+        {"normal trigger", "TX_COMMAND_NORMAL_TRIGGER_MODE",
+         [&] {
+             from([&] { ax.SetTriggerMode(1); },
+                  [&] { return f.cboTrigMode->currentIndex() == 1; });
+             PickItem(f.cboTrigMode, 0);
+             return Shown(
+                 [&] { return ax.TriggerMode() == 0 && f.cboTrigMode->currentIndex() == 0; });
+         }},
+        {"probe 1 x10", "TX_COMMAND_PROBE_X10_CH1",
+         [&] {
+             from([&] { ax.SetProbeMode(1, 1); },
+                  [&] { return f.lblVDivCh1Val->Caption() == VDivLabel(1, ax.VDivCh1()); });
+             f.cmdProbeCh1->click();
+             return Shown([&] {
+                 return ax.ProbeMode(1) == 10 &&
+                        f.lblVDivCh1Val->Caption() == VDivLabel(10, ax.VDivCh1());
+             });
+         }},
+        {"ground 1", "TX_COMMAND_REF_GND_CH1",
+         [&] {
+             from([&] { ax.SetGroundCh1(false); }, [&] { return !f.spGNDCh1->isChecked(); });
+             f.spGNDCh1->click();
+             return Shown([&] { return ax.GroundCh1() && f.spGNDCh1->isChecked(); });
+         }},
         // A click puts its button down at once: the control's value shows the echo.
-        {"AC on channel 2", [&] { f.spACCh2->click(); }, "TX_COMMAND_AC_CH2",
+        {"AC on channel 2", "TX_COMMAND_AC_CH2",
          [&] {
-             return ax.InpCouplCh2() == 1 && f.spACCh2->isChecked() && !f.spDCCh2->isChecked();
+             from([&] { ax.SetInpCouplCh2(2); }, [&] { return f.spDCCh2->isChecked(); });
+             f.spACCh2->click();
+             return Shown([&] {
+                 return ax.InpCouplCh2() == 1 && f.spACCh2->isChecked() && !f.spDCCh2->isChecked();
+             });
          }},
-        {"DC on channel 2", [&] { f.spDCCh2->click(); }, "TX_COMMAND_DC_CH2",
+        {"DC on channel 2", "TX_COMMAND_DC_CH2",
          [&] {
-             return ax.InpCouplCh2() == 2 && f.spDCCh2->isChecked() && !f.spACCh2->isChecked();
+             from([&] { ax.SetInpCouplCh2(1); }, [&] { return f.spACCh2->isChecked(); });
+             f.spDCCh2->click();
+             return Shown([&] {
+                 return ax.InpCouplCh2() == 2 && f.spDCCh2->isChecked() && !f.spACCh2->isChecked();
+             });
          }},
-        {"timebase",
+        {"timebase", "TX_COMMAND_SET_TIMEBASE",
          [&] {
-             timebase = ax.Timebase();
+             const std::uint32_t before = ax.Timebase();
              f.scTimebase->triggerAction(QA::SliderSingleStepAdd);
-         },
-         "TX_COMMAND_SET_TIMEBASE",
-         [&] {
-             return ax.Timebase() == timebase + 1 &&
-                    f.lblTimebaseValue->Caption() == TimebaseLabel(timebase + 1);
+             return Shown([&, before] {
+                 return ax.Timebase() == before + 1 &&
+                        f.lblTimebaseValue->Caption() == TimebaseLabel(before + 1);
+             });
          }},
-        {"volts/div 2",
+        {"volts/div 2", "TX_COMMAND_SET_VOLT_DIV_CH2",
          [&] {
-             vdiv2 = ax.VDivCh2();
+             const std::uint32_t before = ax.VDivCh2();
              f.scVDivCh2->triggerAction(QA::SliderSingleStepAdd);
-         },
-         "TX_COMMAND_SET_VOLT_DIV_CH2",
-         [&] {
-             return ax.VDivCh2() == vdiv2 + 1 &&
-                    f.lblVDivCh2Val->Caption() == VDivLabel(ax.ProbeMode(2), vdiv2 + 1);
+             return Shown([&, before] {
+                 return ax.VDivCh2() == before + 1 &&
+                        f.lblVDivCh2Val->Caption() == VDivLabel(ax.ProbeMode(2), before + 1);
+             });
          }},
-        {"y-position 1",
+        {"y-position 1", "TX_COMMAND_SET_YPOS_CH1",
          [&] {
-             ypos1 = ax.YPosCh1();
+             const std::uint8_t before = ax.YPosCh1();
              f.scYPosCh1->triggerAction(QA::SliderSingleStepSub);
-         },
-         "TX_COMMAND_SET_YPOS_CH1",
-         [&] {
-             return ax.YPosCh1() == ypos1 + 1 &&
-                    f.lblYPosCh1Val->Caption() == QString::number(ypos1 + 1);
+             return Shown([&, before] {
+                 return ax.YPosCh1() == before + 1 &&
+                        f.lblYPosCh1Val->Caption() == QString::number(before + 1);
+             });
          }},
-        {"trigger level",
+        {"trigger level", "TX_COMMAND_SET_TRIG_LEVEL",
          [&] {
-             level = ax.TriggerLevel();
+             const std::uint8_t before = ax.TriggerLevel();
              f.scTrigLvl->triggerAction(QA::SliderSingleStepSub);
-         },
-         "TX_COMMAND_SET_TRIG_LEVEL",
-         [&] {
-             // The bar spans the scope's limits, upside down: the top is the upper limit.
-             const int lower = ax.TriggerLLimit(), upper = ax.TriggerULimit();
-             return ax.TriggerLevel() == level + 1 && f.scTrigLvl->Min() == lower &&
-                    f.scTrigLvl->Max() == upper &&
-                    f.scTrigLvl->Position() == lower + upper - (level + 1);
+             return Shown([&, before] {
+                 // The bar spans the scope's limits, upside down: the top is the upper limit.
+                 const int lower = ax.TriggerLLimit(), upper = ax.TriggerULimit();
+                 return ax.TriggerLevel() == before + 1 && f.scTrigLvl->Min() == lower &&
+                        f.scTrigLvl->Max() == upper &&
+                        f.scTrigLvl->Position() == lower + upper - (before + 1);
+             });
          }},
+    };
+    const auto received = [&](const char *command) {
+        return count_frames(read_frame_log(log_), "recv", command);
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const int before = CountFrames(read_text(log_), "recv", c.command);
-        c.act();
-        EXPECT_TRUE(process_events_until(
-            [&] { return CountFrames(read_text(log_), "recv", c.command) > before; }, kWait))
+        const int before = received(c.command);
+        const Shown shown = c.move();
+        // No starting state sends its row's command.
+        EXPECT_TRUE(process_events_until([&] { return received(c.command) > before; }, kWait))
             << "the scope did not receive " << c.command;
-        EXPECT_TRUE(process_events_until(c.shown, kWait))
-            << "the echo was not shown; timebase " << ax.Timebase() << " (" << timebase
-            << " before), volts/div 2 " << ax.VDivCh2() << " (" << vdiv2 << "), y-pos 1 "
-            << int(ax.YPosCh1()) << " (" << int(ypos1) << "), level " << int(ax.TriggerLevel())
-            << " (" << int(level) << ")";
+        EXPECT_TRUE(process_events_until(shown, kWait))
+            << "the echo was not shown; timebase " << ax.Timebase() << ", volts/div 2 "
+            << ax.VDivCh2() << ", y-position 1 " << int(ax.YPosCh1()) << ", level "
+            << int(ax.TriggerLevel());
     }
 }
 

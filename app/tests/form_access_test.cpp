@@ -22,7 +22,7 @@
 #include "MessageBox.h"
 #include "WindowPlace.h"
 #include "form_fixture.h"
-#include "testing/qt_events.h"
+#include "test_support/qt_events.h"
 
 namespace qdr615app::test {
 namespace {

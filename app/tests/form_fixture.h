@@ -11,7 +11,7 @@
 #include "MessageBox.h"
 #include "ScopeForm.h"
 #include "fake_scope_control.h"
-#include "testing/qt_application.h"
+#include "test_support/qt_application.h"
 
 namespace qdr615app::test {
 

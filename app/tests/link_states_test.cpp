@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "form_fixture.h"
-#include "testing/private_home.h"
-#include "testing/pty_scope_peer.h"
-#include "testing/qt_events.h"
+#include "test_support/private_home.h"
+#include "test_support/pty_scope_peer.h"
+#include "test_support/qt_events.h"
 
 namespace qdr615app::test {
 namespace {

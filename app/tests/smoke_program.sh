@@ -19,7 +19,7 @@ program=$1 sim=$2 regsvr=$3 module=$4 trace_pixels=$5
 # Under the sanitizers the program starts and paints many times slower.
 wait_s=${QDR615_SMOKE_WAIT:-90}
 
-source "$(dirname "$0")/../../testing/private_home.sh"
+source "$(dirname "$0")/../../test_support/private_home.sh"
 
 [ "$regsvr" = "-" ] || "$regsvr" "$module" >/dev/null
 "$sim" --port COM1 >"$home/sim.out" 2>&1 &

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "SplashForm.h"
-#include "testing/qt_application.h"
-#include "testing/qt_events.h"
+#include "test_support/qt_application.h"
+#include "test_support/qt_events.h"
 
 namespace qdr615app::test {
 namespace {

@@ -10,8 +10,8 @@
 #include "MessageBox.h"
 #include "Startup.h"
 #include "StartupFailure.h"
-#include "testing/private_home.h"
-#include "testing/qt_application.h"
+#include "test_support/private_home.h"
+#include "test_support/qt_application.h"
 
 namespace qdr615app::test {
 namespace {

@@ -11,9 +11,9 @@
 #include "SplashForm.h"
 #include "Startup.h"
 #include "fake_scope_control.h"
-#include "testing/qt_application.h"
-#include "testing/qt_events.h"
-#include "testing/qt_pool_under_tsan.h"
+#include "test_support/qt_application.h"
+#include "test_support/qt_events.h"
+#include "test_support/qt_pool_under_tsan.h"
 
 namespace qdr615app::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "vcl/radio_group.h"
 #include "vcl/scroll_bar.h"
 #include "vcl/speed_button.h"
-#include "testing/qt_application.h"
+#include "test_support/qt_application.h"
 
 namespace vcl {
 namespace {

@@ -21,7 +21,7 @@ shift
 program=$1 regsvr=$2 module=$3 splash_bmp=$4
 starts=${QDR615_SPLASH_STARTS:-4}
 
-source "$(dirname "$0")/../../testing/private_home.sh"
+source "$(dirname "$0")/../../test_support/private_home.sh"
 "$regsvr" "$module" >/dev/null
 
 openbox --sm-disable >"$home/openbox.out" 2>&1 &
@@ -106,11 +106,16 @@ QT_SCALE_FACTOR=2 "$program" >"$home/program-scaled.out" 2>&1 &
 program_pid=$!
 main=$(visible_window '^QDR615 \(BETA\)$' 60)
 [ -n "$main" ] || { echo "no main window"; cat "$home/program-scaled.out"; exit 1; }
-# The window manager may move the window once more after mapping it.
-sleep 1
-read -r x y < <(window_place "$main")
-extents=$(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-read -r left right top bottom <<<"${extents:-0 0 0 0}"
+# The program moves the window once more when the window manager has framed it; on a loaded
+# machine that can take a while, so the place is read until it is right or the program's own
+# watch (10 s) is over.
+for _ in $(seq 24); do
+    sleep 0.5
+    read -r x y < <(window_place "$main")
+    extents=$(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r left right top bottom <<<"${extents:-0 0 0 0}"
+    [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ "$top" -gt 0 ] && break
+done
 [ -z "${QDR615_SPLASH_SHOTS:-}" ] || import -window root "$QDR615_SPLASH_SHOTS/scaled.png"
 stop_program "$program_pid"
 frame_x=$((x - left)) frame_y=$((y - top))

@@ -2,7 +2,7 @@
 // the whole run keeps it in a home of its own.
 #include <benchmark/benchmark.h>
 
-#include "testing/private_home.h"
+#include "test_support/private_home.h"
 
 int main(int argc, char **argv) {
     test_support::PrivateHome home;

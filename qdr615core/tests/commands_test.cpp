@@ -13,9 +13,9 @@
 #include "protocol.h"
 #include "qdr615core.h"
 #include "serial_link.h"
-#include "testing/private_home.h"
-#include "testing/pty_scope_peer.h"
-#include "testing/scope_frames.h"
+#include "test_support/private_home.h"
+#include "test_support/pty_scope_peer.h"
+#include "test_support/scope_frames.h"
 
 using namespace qdr615;  // the library's internals under test
 

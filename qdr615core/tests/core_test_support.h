@@ -9,8 +9,8 @@
 
 #include "handle_table_filler.h"
 #include "qdr615core.h"
-#include "testing/private_home.h"
-#include "testing/pty_scope_peer.h"
+#include "test_support/private_home.h"
+#include "test_support/pty_scope_peer.h"
 
 namespace qdr615::core_test {
 

@@ -13,8 +13,8 @@
 #include <filesystem>
 
 #include "debug_trace.h"
-#include "testing/private_home.h"
-#include "testing/waiting.h"
+#include "test_support/private_home.h"
+#include "test_support/waiting.h"
 
 using namespace qdr615;  // the library's internals under test
 

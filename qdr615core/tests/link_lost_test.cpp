@@ -14,10 +14,10 @@
 #include "core_test_support.h"
 #include "qdr615core.h"
 #include "reader_thread.h"
-#include "testing/private_home.h"
-#include "testing/process_counts.h"
-#include "testing/pty_scope_peer.h"
-#include "testing/waiting.h"
+#include "test_support/private_home.h"
+#include "test_support/process_counts.h"
+#include "test_support/pty_scope_peer.h"
+#include "test_support/waiting.h"
 
 using namespace qdr615;  // the library's internals under test
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "serialport/port_name.h"
-#include "testing/private_home.h"
+#include "test_support/private_home.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "testing/private_home.h"
+#include "test_support/private_home.h"
 
 namespace {
 

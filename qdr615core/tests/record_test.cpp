@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "handle_table_filler.h"
-#include "testing/process_counts.h"
+#include "test_support/process_counts.h"
 #include "qdr615core.h"
 #include "stop_event.h"
 

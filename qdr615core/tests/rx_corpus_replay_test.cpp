@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "../fuzz/rx_fuzz_check.h"
-#include "testing/private_home.h"
+#include "test_support/private_home.h"
 
 namespace {
 

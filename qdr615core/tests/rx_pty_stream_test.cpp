@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "qdr615core.h"
-#include "testing/private_home.h"
-#include "testing/pty_scope_peer.h"
-#include "testing/scope_frames.h"
+#include "test_support/private_home.h"
+#include "test_support/pty_scope_peer.h"
+#include "test_support/scope_frames.h"
 
 namespace {
 

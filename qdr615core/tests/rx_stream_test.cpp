@@ -7,8 +7,8 @@
 
 #include "rx_test_record.h"
 #include "stop_event.h"
-#include "testing/private_home.h"
-#include "testing/scope_frames.h"
+#include "test_support/private_home.h"
+#include "test_support/scope_frames.h"
 
 using namespace qdr615;  // the library's internals under test
 

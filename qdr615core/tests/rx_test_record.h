@@ -13,7 +13,7 @@
 #include "protocol.h"
 #include "qdr615core.h"
 #include "rx_stream.h"
-#include "testing/scope_frames.h"
+#include "test_support/scope_frames.h"
 
 namespace qdr615::rx_test {
 

@@ -33,9 +33,9 @@
 #include "qdr615core.h"
 #include "reader_thread.h"
 #include "serial_link.h"
-#include "testing/process_counts.h"
-#include "testing/scope_frames.h"
-#include "testing/waiting.h"
+#include "test_support/process_counts.h"
+#include "test_support/scope_frames.h"
+#include "test_support/waiting.h"
 
 using namespace qdr615;  // the library's internals under test
 

@@ -26,7 +26,7 @@
 #include <thread>
 
 #include "qdr615control/atomic_file.h"
-#include "testing/temp_folder.h"
+#include "test_support/temp_folder.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "activex/control_base.h"
-#include "testing/qt_application.h"
-#include "testing/qt_events.h"
+#include "test_support/qt_application.h"
+#include "test_support/qt_events.h"
 
 namespace {
 

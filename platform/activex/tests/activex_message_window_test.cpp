@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "activex/message_window.h"
-#include "testing/qt_application.h"
-#include "testing/qt_events.h"
+#include "test_support/qt_application.h"
+#include "test_support/qt_events.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "activex/host_control.h"
 #include "com/activation.h"
 #include "com/hresult.h"
-#include "testing/qt_application.h"
+#include "test_support/qt_application.h"
 
 namespace {
 

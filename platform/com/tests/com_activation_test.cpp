@@ -7,9 +7,9 @@
 
 #include "com/module_exports.h"
 #include "com/type_library_object.h"
-#include "testing/file_text.h"
-#include "testing/private_home.h"
-#include "testing/unprivileged.h"
+#include "test_support/file_text.h"
+#include "test_support/private_home.h"
+#include "test_support/unprivileged.h"
 #include "test_component.h"
 
 namespace {

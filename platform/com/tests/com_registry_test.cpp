@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "com/registry.h"
-#include "testing/file_text.h"
-#include "testing/private_home.h"
-#include "testing/unprivileged.h"
-#include "testing/without_account.h"
+#include "test_support/file_text.h"
+#include "test_support/private_home.h"
+#include "test_support/unprivileged.h"
+#include "test_support/without_account.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include "serialport/open_failure.h"
 #include "serialport/port_name.h"
-#include "testing/private_home.h"
-#include "testing/pty_scope_peer.h"
-#include "testing/unprivileged.h"
+#include "test_support/private_home.h"
+#include "test_support/pty_scope_peer.h"
+#include "test_support/unprivileged.h"
 
 namespace {
 

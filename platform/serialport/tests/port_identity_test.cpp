@@ -13,9 +13,9 @@
 #include <string>
 
 #include "serialport/port_identity.h"
-#include "testing/private_home.h"
-#include "testing/pty_scope_peer.h"
-#include "testing/temp_folder.h"
+#include "test_support/private_home.h"
+#include "test_support/pty_scope_peer.h"
+#include "test_support/temp_folder.h"
 
 namespace {
 

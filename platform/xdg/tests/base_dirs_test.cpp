@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "xdg/base_dirs.h"
-#include "testing/without_account.h"
+#include "test_support/without_account.h"
 
 namespace {
 

@@ -12,20 +12,21 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../message_only_window.h"
 #include "qdr615core.h"
+#include "test_support/file_text.h"
+#include "test_support/private_home.h"
+#include "test_support/simulator_log.h"
+#include "test_support/waiting.h"
 
 namespace {
 
@@ -101,40 +102,19 @@ private:
     MessageOnlyWindow window_;
 };
 
-// Fails the process when a call does not return: a hang would otherwise only
-// show as the script's time-out.
+// A hang shows as a failure of its own, not as the script's time-out.
 template <typename Call>
 auto returns_or_exit(const char *what, Call call) {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool done = false;
-    std::thread guard([&] {
-        std::unique_lock held(lock);
-        if (!changed.wait_for(held, std::chrono::seconds(30), [&] { return done; })) {
-            std::fprintf(stderr, "FAILED: %s did not return\n", what);
-            std::fflush(stderr);
-            ExitProcess(3);
-        }
-    });
-    auto result = call();
-    {
-        std::lock_guard held(lock);
-        done = true;
-    }
-    changed.notify_all();
-    guard.join();
-    return result;
+    return test_support::returns_or_ends_process(what, std::chrono::seconds(30), call);
 }
 
-// Lines of the simulator's frame log that it received, as hex text.
+// The simulator's log of the frames it received, as hex text.
 std::vector<std::string> received_frames() {
     std::vector<std::string> frames;
-    std::ifstream in(env("QDR615_WINE_SIM_LOG"));
-    for (std::string line; std::getline(in, line);) {
-        const size_t at = line.find(" recv ");
-        if (at != std::string::npos)
-            frames.push_back(line.substr(at + 6, 17));  // "0F 23 0A 00 C4 04"
-    }
+    for (const test_support::LoggedFrame &frame :
+         test_support::read_frame_log(env("QDR615_WINE_SIM_LOG")))
+        if (frame.direction == "recv")
+            frames.push_back(test_support::log_hex(frame.head));
     return frames;
 }
 
@@ -143,21 +123,13 @@ protected:
     void SetUp() override {
         port_name_ = env("QDR615_WINE_PORT");
         ASSERT_FALSE(port_name_.empty()) << "run through wine_link_test.sh";
-        // The trace goes to a folder of this test's own.
-        char temp[MAX_PATH];
-        ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
-        trace_home_ =
-            std::filesystem::path(temp) / ("qdr615-wine-" + std::to_string(GetCurrentProcessId()));
-        std::filesystem::create_directories(trace_home_);
-        ASSERT_TRUE(SetEnvironmentVariableA("LOCALAPPDATA", trace_home_.string().c_str()));
+        ASSERT_TRUE(home_.ok());  // the trace goes to a home of this test's own
         ASSERT_NE(qdr615_init(&device_), 0);
     }
     void TearDown() override {
         if (device_.connected)
             returns_or_exit("disconnect", [&] { return qdr615_disconnect(&device_); });
         qdr615_shutdown(&device_);
-        std::error_code ignored;
-        std::filesystem::remove_all(trace_home_, ignored);
     }
 
     void connect() {
@@ -173,15 +145,11 @@ protected:
         send(device_.port);
         return window_.pump_until([&] { return window_.settings >= target; });
     }
-    std::string trace_text() const {
-        std::ifstream in(trace_home_ / "qdr615" / "qdr615dbg.log", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    // Raw: lines end in CR LF here.
+    std::string trace_text() const { return test_support::read_text(home_.trace_file()); }
 
+    test_support::PrivateHome home_;
     std::string port_name_;
-    std::filesystem::path trace_home_;
     scope_device device_{};
     TestWindow window_{&device_};
 };

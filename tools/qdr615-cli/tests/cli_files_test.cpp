@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "testing/child_process.h"
-#include "testing/control_registration.h"
-#include "testing/file_text.h"
-#include "testing/private_home.h"
-#include "testing/simulator_process.h"
+#include "test_support/child_process.h"
+#include "test_support/control_registration.h"
+#include "test_support/file_text.h"
+#include "test_support/private_home.h"
+#include "test_support/simulator_process.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "ctrl_probe.h"
-#include "testing/pty_scope_peer.h"
-#include "testing/scope_frames.h"
-#include "testing/control_registration.h"
-#include "testing/csv_rows.h"
-#include "testing/private_home.h"
-#include "testing/simulator_log.h"
-#include "testing/simulator_process.h"
-#include "testing/qt_application.h"
-#include "testing/qt_events.h"
+#include "test_support/pty_scope_peer.h"
+#include "test_support/scope_frames.h"
+#include "test_support/control_registration.h"
+#include "test_support/csv_rows.h"
+#include "test_support/private_home.h"
+#include "test_support/simulator_log.h"
+#include "test_support/simulator_process.h"
+#include "test_support/qt_application.h"
+#include "test_support/qt_events.h"
 
 namespace {
 

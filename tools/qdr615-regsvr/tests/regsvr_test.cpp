@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "com/registry.h"
-#include "testing/child_process.h"
-#include "testing/file_text.h"
-#include "testing/private_home.h"
-#include "testing/unprivileged.h"
+#include "test_support/child_process.h"
+#include "test_support/file_text.h"
+#include "test_support/private_home.h"
+#include "test_support/unprivileged.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "qdr615core.h"
-#include "testing/clocks.h"
-#include "testing/private_home.h"
-#include "testing/simulator_log.h"
-#include "testing/simulator_process.h"
+#include "test_support/clocks.h"
+#include "test_support/private_home.h"
+#include "test_support/simulator_log.h"
+#include "test_support/simulator_process.h"
 
 namespace {
 

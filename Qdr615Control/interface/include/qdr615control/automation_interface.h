@@ -91,7 +91,8 @@ struct Member {
     bool read_only;
 };
 
-inline constexpr std::int32_t DISPID_ABOUTBOX = -552;
+// The standard DISPID every ActiveX control gives its About box.
+inline constexpr std::int32_t kAboutBoxDispId = -552;
 // The index parameter's name of every indexed property.
 inline constexpr std::string_view kIndexName = "dwChan";
 
@@ -100,7 +101,7 @@ inline constexpr std::string_view kIndexName = "dwChan";
 // never change; a member added later takes the next free DISPID at the end of
 // this list.
 inline constexpr Member kMembers[] = {
-    {"AboutBox", DISPID_ABOUTBOX, MemberKind::method, ValueType::none, false},
+    {"AboutBox", kAboutBoxDispId, MemberKind::method, ValueType::none, false},
     {"Connect", 1, MemberKind::method, ValueType::boolean, false},
     {"Disconnect", 2, MemberKind::method, ValueType::none, false},
     {"ComPort", 3, MemberKind::property, ValueType::bstr, false},

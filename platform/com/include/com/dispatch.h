@@ -16,7 +16,6 @@ using DispId = std::int32_t;
 
 inline constexpr DispId DISPID_UNKNOWN = -1;
 inline constexpr DispId DISPID_PROPERTYPUT = -3;  // names the new value of a property put
-inline constexpr DispId DISPID_ABOUTBOX = -552;
 
 // Kinds of Invoke; a host may combine method and property get.
 enum InvokeKind : std::uint16_t {

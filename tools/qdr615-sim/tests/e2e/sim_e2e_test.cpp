@@ -17,12 +17,12 @@
 #include "qdr615core.h"
 #include "scope_state.h"
 #include "recording_window.h"
-#include "testing/child_process.h"
-#include "testing/private_home.h"
-#include "testing/process_counts.h"
-#include "testing/simulator_log.h"
-#include "testing/simulator_process.h"
-#include "testing/without_account.h"
+#include "test_support/child_process.h"
+#include "test_support/private_home.h"
+#include "test_support/process_counts.h"
+#include "test_support/simulator_log.h"
+#include "test_support/simulator_process.h"
+#include "test_support/without_account.h"
 
 namespace sim_e2e {
 namespace {

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "testing/private_home.h"
-#include "testing/temp_folder.h"
+#include "test_support/private_home.h"
+#include "test_support/temp_folder.h"
 
 namespace qdr615sim {
 namespace {

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "testing/temp_folder.h"
+#include "test_support/temp_folder.h"
 
 namespace qdr615sim {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "testing/scope_frames.h"
+#include "test_support/scope_frames.h"
 
 namespace test_support {
 

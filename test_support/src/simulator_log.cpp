@@ -1,4 +1,4 @@
-#include "testing/simulator_log.h"
+#include "test_support/simulator_log.h"
 
 #include <cctype>
 #include <cstdio>
@@ -11,10 +11,12 @@ std::vector<LoggedFrame> read_frame_log(const std::filesystem::path &path) {
     std::vector<LoggedFrame> frames;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
+        if (in.eof())
+            break;  // no newline yet
         std::istringstream words(line);
         LoggedFrame f;
         words >> f.stamp >> f.direction;
-        std::string word;
+        std::string word, rest;
         bool long_frame = false;
         while (words >> word) {
             if (word == "...") {
@@ -23,17 +25,36 @@ std::vector<LoggedFrame> read_frame_log(const std::filesystem::path &path) {
                        std::isxdigit(static_cast<unsigned char>(word[1])) && !long_frame) {
                 f.head.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
             } else {
+                rest = word;
                 break;
             }
         }
+        // The rest is the name, then "<length> bytes" for a frame longer than a settings frame.
+        for (std::string more; words >> more;)
+            rest += " " + more;
         f.length = f.head.size();
-        // A long frame ends with "<length> bytes".
-        const size_t at = line.rfind(' ', line.size() - std::string(" bytes").size() - 1);
-        if (long_frame && line.ends_with(" bytes") && at != std::string::npos)
-            f.length = std::stoul(line.substr(at + 1));
+        constexpr std::string_view kBytes = " bytes";
+        if (rest.ends_with(kBytes)) {
+            const size_t end = rest.size() - kBytes.size();
+            const size_t space = rest.rfind(' ', end - 1);
+            const size_t at = space == std::string::npos ? 0 : space + 1;
+            if (at < end && std::isdigit(static_cast<unsigned char>(rest[at]))) {
+                f.length = std::stoul(rest.substr(at, end - at));
+                rest.erase(space == std::string::npos ? 0 : space);
+            }
+        }
+        f.name = std::move(rest);
         frames.push_back(std::move(f));
     }
     return frames;
+}
+
+int count_frames(const std::vector<LoggedFrame> &log, std::string_view direction,
+                 std::string_view name) {
+    int count = 0;
+    for (const LoggedFrame &f : log)
+        count += f.direction == direction && f.name == name;
+    return count;
 }
 
 std::string log_hex(const std::vector<uint8_t> &bytes) {

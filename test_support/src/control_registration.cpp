@@ -1,6 +1,6 @@
-#include "testing/control_registration.h"
+#include "test_support/control_registration.h"
 
-#include "testing/child_process.h"
+#include "test_support/child_process.h"
 
 namespace test_support {
 

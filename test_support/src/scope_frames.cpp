@@ -1,4 +1,4 @@
-#include "testing/scope_frames.h"
+#include "test_support/scope_frames.h"
 
 namespace test_support {
 

@@ -1,4 +1,4 @@
-#include "testing/child_process.h"
+#include "test_support/child_process.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>

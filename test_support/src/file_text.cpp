@@ -1,4 +1,4 @@
-#include "testing/file_text.h"
+#include "test_support/file_text.h"
 
 #include <fstream>
 #include <iterator>

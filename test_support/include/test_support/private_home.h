@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "testing/temp_folder.h"
+#include "test_support/temp_folder.h"
 
 namespace test_support {
 

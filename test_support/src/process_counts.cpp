@@ -1,4 +1,4 @@
-#include "testing/process_counts.h"
+#include "test_support/process_counts.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "testing/pty_scope_peer.h"
+#include "test_support/pty_scope_peer.h"
 
 #include <fcntl.h>
 #include <poll.h>

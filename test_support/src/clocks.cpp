@@ -1,4 +1,4 @@
-#include "testing/clocks.h"
+#include "test_support/clocks.h"
 
 #include <time.h>
 

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -45,6 +47,39 @@ bool returns_within(std::chrono::milliseconds limit, Call call, Unblock unblock)
     guard.unlock();
     runner.join();
     return in_time;
+}
+
+// Runs `call` on this thread (a call that needs this thread's messages cannot move) and returns
+// its result; a watchdog ends the whole process with status 3 and says so when it has not
+// returned within `limit`, since a hang would otherwise only show as the runner's time-out.
+template <typename Call>
+auto returns_or_ends_process(const char *what, std::chrono::milliseconds limit, Call call) {
+    std::mutex lock;
+    std::condition_variable done_changed;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock guard(lock);
+        if (!done_changed.wait_for(guard, limit, [&] { return done; })) {
+            std::fprintf(stderr, "FAILED: %s did not return\n", what);
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    });
+    struct Release {
+        std::mutex &lock;
+        std::condition_variable &done_changed;
+        bool &done;
+        std::thread &watchdog;
+        ~Release() {
+            {
+                std::lock_guard guard(lock);
+                done = true;
+            }
+            done_changed.notify_all();
+            watchdog.join();
+        }
+    } release{lock, done_changed, done, watchdog};
+    return call();
 }
 
 }  // namespace test_support

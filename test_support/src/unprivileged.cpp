@@ -1,4 +1,4 @@
-#include "testing/unprivileged.h"
+#include "test_support/unprivileged.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

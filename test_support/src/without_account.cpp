@@ -1,4 +1,4 @@
-#include "testing/without_account.h"
+#include "test_support/without_account.h"
 
 #include <grp.h>
 #include <pwd.h>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/child_process.h"
+#include "test_support/child_process.h"
 
 namespace test_support {
 

@@ -1,4 +1,4 @@
-#include "testing/temp_folder.h"
+#include "test_support/temp_folder.h"
 
 #include <random>
 #include <string>

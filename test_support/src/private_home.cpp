@@ -1,8 +1,8 @@
-#include "testing/private_home.h"
+#include "test_support/private_home.h"
 
 #include <cstdlib>
 
-#include "testing/file_text.h"
+#include "test_support/file_text.h"
 
 namespace test_support {
 namespace {

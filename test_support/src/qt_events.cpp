@@ -1,4 +1,4 @@
-#include "testing/qt_events.h"
+#include "test_support/qt_events.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "testing/csv_rows.h"
+#include "test_support/csv_rows.h"
 
 #include <sstream>
 
