@@ -11,16 +11,6 @@ namespace qdr615app {
 
 namespace {
 
-MessageBoxHook &CurrentHook() {
-    static MessageBoxHook hook;
-    return hook;
-}
-
-MessageBoxDetailsHook &CurrentDetailsHook() {
-    static MessageBoxDetailsHook hook;
-    return hook;
-}
-
 // Rich text in which a line breaks only at a space: a word joiner after each slash and hyphen
 // takes away the breaks the toolkit would otherwise allow inside a device path.
 QString WordsKeptWhole(const QString &text) {
@@ -52,25 +42,9 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString &text, const QString &
     return box;
 }
 
-void ShowMessageBox(const QString &text, const QString &caption, const QString &details,
-                    BoxIcon icon) {
-    const MessageBoxHook &hook = CurrentHook();
-    const MessageBoxDetailsHook &detailsHook = CurrentDetailsHook();
-    if (hook)
-        hook(text, caption);
-    if (detailsHook)
-        detailsHook(text, caption, details);
-    if (hook || detailsHook)
-        return;
+void ShowSystemMessageBox(const QString &text, const QString &caption, const QString &details,
+                          BoxIcon icon) {
     MakeMessageBox(text, caption, details, icon)->exec();
-}
-
-MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
-    return std::exchange(CurrentHook(), std::move(hook));
-}
-
-MessageBoxDetailsHook SetMessageBoxDetailsHook(MessageBoxDetailsHook hook) {
-    return std::exchange(CurrentDetailsHook(), std::move(hook));
 }
 
 }  // namespace qdr615app

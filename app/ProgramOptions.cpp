@@ -14,10 +14,17 @@ constexpr const char *kHelp =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
+#ifdef _WIN32
+    "Type or pick the port (COM1 to COM4 or another COM port of this computer) at the bottom\n"
+    "right and choose Device > Connect.\n"
+    "Right-click the scope screen to copy or save the picture or save the samples as CSV.\n"
+    "See README.md in the program's folder.\n";
+#else
     "Type or pick the port (COM1 to COM4, a serial device such as /dev/ttyUSB0, or the name\n"
     "of a running qdr615-sim) at the bottom right and choose Device > Connect.\n"
     "Right-click the scope screen to copy or save the picture or save the samples as CSV.\n"
     "See Qdr615(1).\n";
+#endif
 
 }  // namespace
 

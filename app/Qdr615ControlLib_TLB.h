@@ -14,6 +14,7 @@
 #include "com/dispatch.h"
 #include "com/guid.h"
 #include "com/registry.h"
+#include "ScopeControlMembers.h"
 #include "qdr615control/automation_guids.h"
 #include "vcl/notify_event.h"
 
@@ -24,42 +25,6 @@ using qdr615::guids::CLSID_Qdr615Control;
 using qdr615::guids::DIID__DQdr615Control;
 using qdr615::guids::DIID__DQdr615ControlEvents;
 using qdr615::guids::LIBID_Qdr615ControlLib;
-
-// Members of the control's dispatch interface used by the host.
-namespace dispid {
-using qdr615::automation::dispid_of;
-using qdr615::automation::event_dispid_of;
-inline constexpr com::DispId Connect = dispid_of("Connect");
-inline constexpr com::DispId Disconnect = dispid_of("Disconnect");
-inline constexpr com::DispId ComPort = dispid_of("ComPort");
-inline constexpr com::DispId Hold = dispid_of("Hold");
-inline constexpr com::DispId AutoRange = dispid_of("AutoRange");
-inline constexpr com::DispId RequestSettings = dispid_of("RequestSettings");
-inline constexpr com::DispId ChannelMode = dispid_of("ChannelMode");
-inline constexpr com::DispId TriggerEdge = dispid_of("TriggerEdge");
-inline constexpr com::DispId TriggerLLimit = dispid_of("TriggerLLimit");
-inline constexpr com::DispId TriggerULimit = dispid_of("TriggerULimit");
-inline constexpr com::DispId TriggerMode = dispid_of("TriggerMode");
-inline constexpr com::DispId TriggerChannel = dispid_of("TriggerChannel");
-inline constexpr com::DispId ProbeMode = dispid_of("ProbeMode");
-inline constexpr com::DispId TriggerLevel = dispid_of("TriggerLevel");
-inline constexpr com::DispId Timebase = dispid_of("Timebase");
-inline constexpr com::DispId VDivCh1 = dispid_of("VDivCh1");
-inline constexpr com::DispId VDivCh2 = dispid_of("VDivCh2");
-inline constexpr com::DispId YPosCh1 = dispid_of("YPosCh1");
-inline constexpr com::DispId YPosCh2 = dispid_of("YPosCh2");
-inline constexpr com::DispId InpCouplCh1 = dispid_of("InpCouplCh1");
-inline constexpr com::DispId InpCouplCh2 = dispid_of("InpCouplCh2");
-inline constexpr com::DispId GroundCh1 = dispid_of("GroundCh1");
-inline constexpr com::DispId GroundCh2 = dispid_of("GroundCh2");
-inline constexpr com::DispId Port = dispid_of("Port");
-inline constexpr com::DispId LinkState = dispid_of("LinkState");
-inline constexpr com::DispId SampleFrames = dispid_of("SampleFrames");
-inline constexpr com::DispId StatusText = dispid_of("StatusText");
-// Of the event interface.
-inline constexpr com::DispId SettingsChanged = event_dispid_of("SettingsChanged");
-inline constexpr com::DispId LinkLost = event_dispid_of("LinkLost");
-}  // namespace dispid
 
 // Every member the wrapper calls, with the kind of call and the value type it passes and expects
 // (a method: its result, VT_VOID for none; ProbeMode also takes a VT_UI4 channel index).
@@ -111,9 +76,7 @@ private:
     com::HResult status_;
 };
 
-using qdr615::automation::LinkStateValue;
-
-class TQdr615Control : public activex::ControlSite {
+class TQdr615Control : public activex::ControlSite, public ScopeControlMembers<TQdr615Control> {
 public:
     // An empty site; CreateScopeControl or HostScopeControl gives it its control.
     explicit TQdr615Control(QWidget *parent);
@@ -132,57 +95,14 @@ public:
     void Disconnect();
     void RequestSettings();
 
-    bool Hold() { return GetBool(dispid::Hold); }
-    void SetHold(bool v) { PutBool(dispid::Hold, v); }
-    bool AutoRange() { return GetBool(dispid::AutoRange); }
-    void SetAutoRange(bool v) { PutBool(dispid::AutoRange, v); }
-    std::uint32_t ChannelMode() { return GetUI4(dispid::ChannelMode); }
-    void SetChannelMode(std::uint32_t v) { PutUI4(dispid::ChannelMode, v); }
-    std::uint32_t TriggerEdge() { return GetUI4(dispid::TriggerEdge); }
-    void SetTriggerEdge(std::uint32_t v) { PutUI4(dispid::TriggerEdge, v); }
-    std::uint8_t TriggerLLimit() { return GetUI1(dispid::TriggerLLimit); }
-    void SetTriggerLLimit(std::uint8_t v) { PutUI1(dispid::TriggerLLimit, v); }
-    std::uint8_t TriggerULimit() { return GetUI1(dispid::TriggerULimit); }
-    void SetTriggerULimit(std::uint8_t v) { PutUI1(dispid::TriggerULimit, v); }
-    std::uint32_t TriggerMode() { return GetUI4(dispid::TriggerMode); }
-    void SetTriggerMode(std::uint32_t v) { PutUI4(dispid::TriggerMode, v); }
-    std::uint32_t TriggerChannel() { return GetUI4(dispid::TriggerChannel); }
-    void SetTriggerChannel(std::uint32_t v) { PutUI4(dispid::TriggerChannel, v); }
     std::uint32_t ProbeMode(std::uint32_t chan);
     void SetProbeMode(std::uint32_t chan, std::uint32_t v);
-    std::uint8_t TriggerLevel() { return GetUI1(dispid::TriggerLevel); }
-    void SetTriggerLevel(std::uint8_t v) { PutUI1(dispid::TriggerLevel, v); }
-    std::uint32_t Timebase() { return GetUI4(dispid::Timebase); }
-    void SetTimebase(std::uint32_t v) { PutUI4(dispid::Timebase, v); }
-    std::uint32_t VDivCh1() { return GetUI4(dispid::VDivCh1); }
-    void SetVDivCh1(std::uint32_t v) { PutUI4(dispid::VDivCh1, v); }
-    std::uint32_t VDivCh2() { return GetUI4(dispid::VDivCh2); }
-    void SetVDivCh2(std::uint32_t v) { PutUI4(dispid::VDivCh2, v); }
-    std::uint8_t YPosCh1() { return GetUI1(dispid::YPosCh1); }
-    void SetYPosCh1(std::uint8_t v) { PutUI1(dispid::YPosCh1, v); }
-    std::uint8_t YPosCh2() { return GetUI1(dispid::YPosCh2); }
-    void SetYPosCh2(std::uint8_t v) { PutUI1(dispid::YPosCh2, v); }
-    std::uint32_t InpCouplCh1() { return GetUI4(dispid::InpCouplCh1); }
-    void SetInpCouplCh1(std::uint32_t v) { PutUI4(dispid::InpCouplCh1, v); }
-    std::uint32_t InpCouplCh2() { return GetUI4(dispid::InpCouplCh2); }
-    void SetInpCouplCh2(std::uint32_t v) { PutUI4(dispid::InpCouplCh2, v); }
-    bool GroundCh1() { return GetBool(dispid::GroundCh1); }
-    void SetGroundCh1(bool v) { PutBool(dispid::GroundCh1, v); }
-    bool GroundCh2() { return GetBool(dispid::GroundCh2); }
-    void SetGroundCh2(bool v) { PutBool(dispid::GroundCh2, v); }
-    std::u16string Port() { return GetText(dispid::Port); }
-    void SetPort(const std::u16string &v) { PutText(dispid::Port, v); }
-    std::u16string ComPort() { return GetText(dispid::ComPort); }
-    void SetComPort(const std::u16string &v) { PutText(dispid::ComPort, v); }
-    LinkStateValue LinkState() { return static_cast<LinkStateValue>(GetUI4(dispid::LinkState)); }
-    std::uint32_t SampleFrames() { return GetUI4(dispid::SampleFrames); }
-    std::u16string StatusText() { return GetText(dispid::StatusText); }
-    void SetStatusText(const std::u16string &v) { PutText(dispid::StatusText, v); }
 
     vcl::TNotifyEvent OnSettingsChanged;
     vcl::TNotifyEvent OnLinkLost;
 
 private:
+    friend class ScopeControlMembers<TQdr615Control>;
     void ListenToEvents();
     // By DISPID through the hosted control's dispatch interface; throw DispatchError when refused.
     com::Variant Get(com::DispId id, std::span<const com::Variant> index = {});

@@ -194,9 +194,7 @@ void TfrmMain::CreateComponents(const ControlSetup &setupControl) {
     SetPortChoices(SerialPortChoices());
     cboPort->SetText("COM1");
 
-#ifndef _WIN32
     SetKeyboardAccess();
-#endif
 }
 
 void TfrmMain::SetPortChoices(const std::vector<PortChoice> &choices) {

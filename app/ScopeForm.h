@@ -142,10 +142,8 @@ private:
     void CreateComponents(const ControlSetup &setupControl);
     void CreateChannelGroup(int channel);
     void CreateMenu();
-#ifndef _WIN32
     // The focus frame around the scope's screen and the Tab order (ScopeFormKeys.cpp).
     void SetKeyboardAccess();
-#endif
 
     // Words the window has put on the scope's screen.
     enum class ScreenNote { None, WaitingForPort, NoSignal };

@@ -1,55 +1,43 @@
 // The form from the keyboard: Tab goes through the controls in the order of the layout, and the
 // scope's screen shows when it has the focus.
-#include <QWidget>
 #include <vector>
 
 #include "ScopeForm.h"
 
 namespace qdr615app {
 
-namespace {
-
-// The scope control's own window, which takes the focus for it, once the control made one.
-QWidget *ScreenFocusWidget(QWidget *site) {
-    const auto windows = site->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    return windows.isEmpty() ? site : windows.front();
-}
-
-}  // namespace
-
 void TfrmMain::SetKeyboardAccess() {
-    Panel1->SetFocusFrameAround(axQdr615);
+    vcl::SetFocusFrame(Panel1, axQdr615);
+    using vcl::FocusOf;
     // The screen, the trigger, channel 1, channel 2, then the right column from the top
     // (Hold, Autorange, channel mode, timebase), and the port box below them.
-    const std::vector<QWidget *> order = {
-        ScreenFocusWidget(axQdr615),
-        scTrigLvl,
-        cmdTrigSlopeRising,
-        cmdTrigSlopeFalling,
-        cboTrigChan,
-        cboTrigMode,
-        scYPosCh1,
-        spACCh1,
-        spDCCh1,
-        spGNDCh1,
-        scVDivCh1,
-        cmdProbeCh1,
-        scYPosCh2,
-        spACCh2,
-        spDCCh2,
-        spGNDCh2,
-        scVDivCh2,
-        cmdProbeCh2,
-        chkHold,
-        chkAutorange,
-        grpChannel->ItemButton(0),
-        grpChannel->ItemButton(1),
-        grpChannel->ItemButton(2),
-        scTimebase,
-        cboPort,
-    };
-    for (std::size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    vcl::SetTabOrder({
+        vcl::FocusInside(axQdr615),
+        FocusOf(scTrigLvl),
+        FocusOf(cmdTrigSlopeRising),
+        FocusOf(cmdTrigSlopeFalling),
+        FocusOf(cboTrigChan),
+        FocusOf(cboTrigMode),
+        FocusOf(scYPosCh1),
+        FocusOf(spACCh1),
+        FocusOf(spDCCh1),
+        FocusOf(spGNDCh1),
+        FocusOf(scVDivCh1),
+        FocusOf(cmdProbeCh1),
+        FocusOf(scYPosCh2),
+        FocusOf(spACCh2),
+        FocusOf(spDCCh2),
+        FocusOf(spGNDCh2),
+        FocusOf(scVDivCh2),
+        FocusOf(cmdProbeCh2),
+        FocusOf(chkHold),
+        FocusOf(chkAutorange),
+        FocusOf(grpChannel, 0),
+        FocusOf(grpChannel, 1),
+        FocusOf(grpChannel, 2),
+        FocusOf(scTimebase),
+        FocusOf(cboPort),
+    });
 }
 
 }  // namespace qdr615app

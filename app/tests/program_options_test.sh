@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The program's command line without a window, and its manual page.
 # Usage: program_options_test.sh QDR615 MANUAL_PAGE
+#        QDR615_RUN=RUNNER program_options_test.sh QDR615.exe -   (through a runner such as
+#        wine-run.sh, no manual page; line ends of the Windows program are read as "\n")
 set -uo pipefail
 program=$1 page=$2
+run() { ${QDR615_RUN:-} "$program" "$@" | tr -d '\r'; }
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
@@ -11,9 +14,9 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 # arguments; exit code; what stdout holds; what stderr holds
 while IFS=';' read -r args code out err; do
     read -ra argv <<<"$args"
-    stdout=$("$program" "${argv[@]}" 2>/tmp/qdr615-options-err.$$)
+    stdout=$(run "${argv[@]}" 2>/tmp/qdr615-options-err.$$)
     status=$?
-    stderr=$(cat /tmp/qdr615-options-err.$$)
+    stderr=$(tr -d '\r' </tmp/qdr615-options-err.$$)
     [ "$status" = "$code" ] || fail "'$args': exit $status, not $code"
     if [ -n "$out" ]; then
         grep -qF -- "$out" <<<"$stdout" || fail "'$args': stdout lacks '$out': $stdout"
@@ -36,10 +39,12 @@ TABLE
 rm -f /tmp/qdr615-options-err.$$
 
 # The version is the project's.
-"$program" --version | grep -qE '^Qdr615 [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version: $("$program" --version)"
+run --version | grep -qE '^Qdr615 [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version: $(run --version)"
 
 # The manual page renders without warnings and has its sections.
-if command -v man >/dev/null; then
+if [ "$page" = - ]; then
+    :
+elif command -v man >/dev/null; then
     text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" 2>/tmp/qdr615-man-err.$$)
     warnings=$(grep -v '^$' /tmp/qdr615-man-err.$$)
     rm -f /tmp/qdr615-man-err.$$

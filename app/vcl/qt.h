@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "FormFont.h"
 #include "WindowPlace.h"
@@ -86,6 +87,29 @@ inline TMenuItem *AddItem(TMenu *menu, const char *caption, const TNotifyEvent &
 }
 inline TMenuItem *AddSeparator(TMenu *menu) {
     return menu->addSeparator();
+}
+
+// Keyboard focus: what Tab stops at. A control with a window of its own inside (the scope
+// control's) takes the focus there.
+using FocusTarget = QWidget *;
+inline FocusTarget FocusOf(QWidget *control) {
+    return control;
+}
+inline FocusTarget FocusOf(TRadioGroup *group, int item) {
+    return group->ItemButton(item);
+}
+inline FocusTarget FocusInside(QWidget *control) {
+    const auto windows = control->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    return windows.isEmpty() ? control : windows.front();
+}
+// Tab goes through `order` in turn, Shift+Tab back.
+inline void SetTabOrder(const std::vector<FocusTarget> &order) {
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+// The panel draws a focus frame around `framed` while the focus is in it.
+inline void SetFocusFrame(TPanel *panel, QWidget *framed) {
+    panel->SetFocusFrameAround(framed);
 }
 
 // A timer of the window's thread; OnTimer fires every Interval ms while enabled.

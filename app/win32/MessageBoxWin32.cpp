@@ -3,23 +3,12 @@
 #include <windows.h>
 
 #include <string>
-#include <utility>
 
 #include "MessageBox.h"
 
 namespace qdr615app {
 
 namespace {
-
-MessageBoxHook &CurrentHook() {
-    static MessageBoxHook hook;
-    return hook;
-}
-
-MessageBoxDetailsHook &CurrentDetailsHook() {
-    static MessageBoxDetailsHook hook;
-    return hook;
-}
 
 // The system's ANSI code page for the "A" call; the texts are UTF-8 here.
 std::string Ansi(const std::string &utf8) {
@@ -37,27 +26,11 @@ std::string Ansi(const std::string &utf8) {
 
 }  // namespace
 
-void ShowMessageBox(const vcl::String &text, const vcl::String &caption, const vcl::String &details,
-                    BoxIcon icon) {
-    const MessageBoxHook &hook = CurrentHook();
-    const MessageBoxDetailsHook &detailsHook = CurrentDetailsHook();
-    if (hook)
-        hook(text, caption);
-    if (detailsHook)
-        detailsHook(text, caption, details);
-    if (hook || detailsHook)
-        return;
+void ShowSystemMessageBox(const vcl::String &text, const vcl::String &caption,
+                          const vcl::String &details, BoxIcon icon) {
     const std::string shown = details.empty() ? text : text + "\n\n" + details;
     MessageBoxA(nullptr, Ansi(shown).c_str(), Ansi(caption).c_str(),
                 MB_OK | (icon == BoxIcon::Error ? MB_ICONERROR : 0));
-}
-
-MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
-    return std::exchange(CurrentHook(), std::move(hook));
-}
-
-MessageBoxDetailsHook SetMessageBoxDetailsHook(MessageBoxDetailsHook hook) {
-    return std::exchange(CurrentDetailsHook(), std::move(hook));
 }
 
 }  // namespace qdr615app

@@ -123,7 +123,28 @@ DispatchError::DispatchError(HRESULT status, DISPID id)
 // --- The container site -----------------------------------------------------------------------
 
 // Our side of the embedding: client site, in-place site and the frame, on the site's window.
-class ContainerSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
+// An object of ours behind the system's interfaces: counted references, gone with the last one.
+// One AddRef and Release serve every interface it derives from.
+template <typename... Interfaces>
+class CountedObject : public Interfaces... {
+public:
+    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    virtual ~CountedObject() = default;
+
+private:
+    std::atomic<ULONG> references_{1};
+};
+
+class ContainerSite final
+    : public CountedObject<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame> {
 public:
     explicit ContainerSite(HWND window) : window_(window) {}
     void Detach() { window_ = nullptr; }
@@ -150,13 +171,6 @@ public:
         }
         AddRef();
         return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     // IOleClientSite
@@ -227,14 +241,13 @@ public:
     STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
 private:
-    ~ContainerSite() { SetInPlace(nullptr); }
-    std::atomic<ULONG> references_{1};
+    ~ContainerSite() override { SetInPlace(nullptr); }
     HWND window_;
     IOleInPlaceObject *inPlace_ = nullptr;
 };
 
 // The control's events, received by DISPID through IDispatch.
-class EventSink final : public IDispatch {
+class EventSink final : public CountedObject<IDispatch> {
 public:
     explicit EventSink(TQdr615Control *host) : host_(host) {}
     void Detach() { host_ = nullptr; }
@@ -250,13 +263,6 @@ public:
         }
         *out = nullptr;
         return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
     }
     STDMETHODIMP GetTypeInfoCount(UINT *count) override {
         *count = 0;
@@ -285,8 +291,7 @@ public:
     }
 
 private:
-    ~EventSink() = default;
-    std::atomic<ULONG> references_{1};
+    ~EventSink() override = default;
     TQdr615Control *host_;
 };
 
@@ -355,8 +360,10 @@ void TQdr615Control::CreateScopeControl(std::span<const std::uint8_t> state) {
     IStream *stream = nullptr;
     status = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
     if (SUCCEEDED(status)) {
-        ULONG written = 0;
-        stream->Write(state.data(), static_cast<ULONG>(state.size()), &written);
+        // As the control saves itself: the state's length, then its bytes.
+        const ULONG size = static_cast<ULONG>(state.size());
+        stream->Write(&size, sizeof size, nullptr);
+        stream->Write(state.data(), size, nullptr);
         const LARGE_INTEGER start{};
         stream->Seek(start, STREAM_SEEK_SET, nullptr);
         status = persist->Load(stream);

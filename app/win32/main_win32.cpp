@@ -4,9 +4,13 @@
 #include <objbase.h>
 #include <ole2.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 
+#include "ProgramOptions.h"
 #include "ScopeForm.h"
 #include "StartupFailure.h"
 #include "win32/SplashFormWin32.h"
@@ -19,10 +23,12 @@ using qdr615app::TSplashScreen;
 
 constexpr DWORD kSplashTimeMs = 2000;
 
-int RunMessageLoop() {
+int RunMessageLoop(TfrmMain &frmMain) {
     MSG message;
     BOOL got;
     while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+        if (frmMain.HandleKeys(message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -60,7 +66,7 @@ int Run() {
             frmMain->SetMainForm(true);
             SplashScreen->Hide();
             frmMain->Show();
-            exitCode = RunMessageLoop();
+            exitCode = RunMessageLoop(*frmMain);
         }
     }
     // 10.
@@ -72,5 +78,14 @@ int Run() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // A program of the window subsystem has no console: the answers to --help and --version go
+    // to the console it was started from, unless its output is redirected.
+    if (__argc > 1 && !GetStdHandle(STD_OUTPUT_HANDLE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+    if (const std::optional<int> code =
+            qdr615app::HandleProgramArguments(__argc, __argv, stdout, stderr))
+        return *code;
     return Run();
 }

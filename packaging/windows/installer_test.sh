@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The installer under Wine, in a fresh prefix of its own: a silent install puts the three files,
 # the licence and the README in Program Files, registers the control, and makes a Start-menu
-# shortcut whose target starts the program; a silent uninstall leaves no file in the install
-# folder and no key of ours in the registry.
-# Usage: installer_test.sh WINE_PREFIX_SH WINE_RUN SETUP.exe
+# shortcut whose target starts the program, which connects through its menu to the simulator as
+# COM7 and draws both traces; a silent uninstall leaves no file in the install folder and no key
+# of ours in the registry.
+# Usage: installer_test.sh WINE_PREFIX_SH WINE_RUN SETUP.exe SIM DRIVER.exe OUT_DIR
 set -euo pipefail
-prefix_sh=$1 wine_run=$2 setup=$(readlink -f "$3")
+prefix_sh=$1 wine_run=$2 setup=$(readlink -f "$3") sim=$4 driver=$5 out=$6
+here=$(cd "$(dirname "$0")" && pwd)
 clsid='{C1B12D20-57D1-4D94-B103-0E7AD82C7EC8}'
 libid='{443AE58A-8660-4706-A402-B48F27C19959}'
 work=$(mktemp -d /tmp/qdr615-setup-XXXXXX)
@@ -39,17 +41,9 @@ echo "=== the shortcut's target"
 target=$(strings "$menu/QDR615.lnk" | grep -E '^[A-Z]:\\.*\.exe$' | head -1 || true)
 echo "target: $target"
 case "$target" in *'Program Files\QDR615\Qdr615.exe') ;; *) fail "the shortcut points to '$target'" ;; esac
-# Started from there, the program runs: its splash form appears.
-wine "$target" &
-program=$!
-shown=0
-for _ in $(seq 60); do
-    if xdotool search --name '^SplashScreen$' >/dev/null 2>&1 || xdotool search --name '^QDR615' >/dev/null 2>&1; then shown=1; break; fi
-    sleep 0.5
-done
-[ "$shown" -eq 1 ] || fail "the shortcut's target showed no window"
-kill "$program" 2>/dev/null || true
-wait "$program" 2>/dev/null || true
+# Started from there, the program connects to the scope and draws its traces.
+QDR615_CONNECT_ONLY=1 "$here/../../app/win32/tests/program_connect_test.sh" "$wine_run" "$sim" \
+    "$driver" "$out" "$target" || fail "the installed program did not connect (see above)"
 "$("$wine_run" --server)" -k 2>/dev/null || true
 sleep 1
 

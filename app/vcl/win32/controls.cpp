@@ -654,8 +654,18 @@ void TRadioGroup::SetItemIndex(long long index) {
     for (int i = 0; i < ItemCount(); ++i)
         SendMessageW(buttons_[static_cast<std::size_t>(i)], BM_SETCHECK,
                      i == index_ ? BST_CHECKED : BST_UNCHECKED, 0);
+    UpdateTabStop();
     if (index_ >= 0)
         Fire(OnClick);
+}
+
+void TRadioGroup::UpdateTabStop() {
+    for (int i = 0; i < ItemCount(); ++i) {
+        HWND item = buttons_[static_cast<std::size_t>(i)];
+        const LONG_PTR style = GetWindowLongPtrW(item, GWL_STYLE);
+        const bool stop = i == (index_ >= 0 ? index_ : 0);
+        SetWindowLongPtrW(item, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+    }
 }
 
 void TRadioGroup::ClickItem(int index) {
@@ -776,6 +786,50 @@ TMenuItem *TMainMenu::Find(UINT id) const {
         if (item->Id() == id)
             return item.get();
     return nullptr;
+}
+
+// --- Keyboard focus ---------------------------------------------------------------------------
+
+FocusTarget FocusInside(TControl *control) {
+    HWND inner = GetWindow(control->Handle(), GW_CHILD);
+    return inner ? inner : control->Handle();
+}
+
+void SetTabOrder(const std::vector<FocusTarget> &order) {
+    std::vector<HWND> placed;
+    std::vector<std::pair<HWND, HWND>> lastInParent;  // parent, its last placed child
+    auto place = [&](HWND window) {
+        if (std::find(placed.begin(), placed.end(), window) != placed.end())
+            return;
+        placed.push_back(window);
+        HWND parent = GetParent(window);
+        auto last = std::find_if(lastInParent.begin(), lastInParent.end(),
+                                 [&](const auto &entry) { return entry.first == parent; });
+        SetWindowPos(window, last == lastInParent.end() ? HWND_TOP : last->second, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+        if (last == lastInParent.end())
+            lastInParent.emplace_back(parent, window);
+        else
+            last->second = window;
+    };
+    for (HWND window : order) {
+        // A radio group keeps its one tab stop at its selected item.
+        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+        const bool radio =
+            (style & BS_TYPEMASK) == BS_RADIOBUTTON || (style & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+        if (!radio)
+            SetWindowLongPtrW(window, GWL_STYLE, style | WS_TABSTOP);
+        // The containers up to the form, outermost first: Tab goes into them.
+        std::vector<HWND> chain{window};
+        for (HWND up = GetParent(window); up && (GetWindowLongPtrW(up, GWL_STYLE) & WS_CHILD);
+             up = GetParent(up)) {
+            SetWindowLongPtrW(up, GWL_EXSTYLE,
+                              GetWindowLongPtrW(up, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+            chain.push_back(up);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            place(*it);
+    }
 }
 
 // --- TTimer -----------------------------------------------------------------------------------
@@ -905,6 +959,10 @@ void TForm::Close() {
     closed_ = true;
     if (mainForm_)
         PostQuitMessage(0);
+}
+
+bool TForm::HandleKeys(MSG &message) {
+    return IsDialogMessageW(handle_, &message) != 0;
 }
 
 void TForm::PostCall(std::function<void()> call) {

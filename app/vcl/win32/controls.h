@@ -226,6 +226,8 @@ public:
     void SetItemIndex(long long index);
     void ClickItem(int index);
     HWND ItemHandle(int index) const { return buttons_.at(static_cast<std::size_t>(index)); }
+    // Tab stops at the selected item only (the first when none is).
+    void UpdateTabStop();
     void Arrange();
     bool NotifiedByItem(HWND item);
 
@@ -351,6 +353,9 @@ public:
     bool Visible() const;
     // Ends the program's message loop when this is its main form; hides the form.
     void Close();
+    // The form's keyboard handling of a message from the thread's queue (Tab, Shift+Tab, arrows
+    // in a group); true when handled, then it is not to be dispatched again.
+    bool HandleKeys(MSG &message);
     void PostCall(std::function<void()> call);
     TMainMenu *MainMenu();
     // Sizes the window so its client area is `width` x `height` below its menu bar.
@@ -403,5 +408,21 @@ inline TMenuItem *AddItem(TMenu *menu, const char *caption, const TNotifyEvent &
 inline TMenuItem *AddSeparator(TMenu *menu) {
     return menu->Owner()->AddSeparator(menu);
 }
+
+// Keyboard focus: what Tab stops at. A control with a window of its own inside (the scope
+// control's) takes the focus there.
+using FocusTarget = HWND;
+inline FocusTarget FocusOf(TControl *control) {
+    return control->Handle();
+}
+inline FocusTarget FocusOf(TRadioGroup *group, int item) {
+    return group->ItemHandle(item);
+}
+FocusTarget FocusInside(TControl *control);
+// Tab goes through `order` in turn, Shift+Tab back: each a tab stop, placed in this order among
+// its siblings, its containers entered by Tab (their order too follows `order`).
+void SetTabOrder(const std::vector<FocusTarget> &order);
+// On Windows the focused window shows its focus itself: no frame is drawn around it.
+inline void SetFocusFrame(TPanel *, TControl *) {}
 
 }  // namespace vcl

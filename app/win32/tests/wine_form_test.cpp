@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,65 @@ TEST_F(FormTest, SpeedButtonGroupsOnTheRealButtons) {
     EXPECT_TRUE(Checked(f.spACCh2));
 }
 
+// Tab from the keyboard, read back from the real windows: the system's own next tab stop after
+// each, as the form's key handling moves the focus, in the layout's order.
+TEST_F(FormTest, TabGoesThroughEveryControlInLayoutOrder) {
+    TfrmMain &f = *form;
+    f.UpdateConnectionState(true);
+    f.Show();
+    const std::vector<std::pair<const char *, HWND>> order = {
+        {"scope screen", f.axQdr615->Handle()},
+        {"scTrigLvl", f.scTrigLvl->Handle()},
+        {"cmdTrigSlopeRising", f.cmdTrigSlopeRising->Handle()},
+        {"cmdTrigSlopeFalling", f.cmdTrigSlopeFalling->Handle()},
+        {"cboTrigChan", f.cboTrigChan->Handle()},
+        {"cboTrigMode", f.cboTrigMode->Handle()},
+        {"scYPosCh1", f.scYPosCh1->Handle()},
+        {"spACCh1", f.spACCh1->Handle()},
+        {"spDCCh1", f.spDCCh1->Handle()},
+        {"spGNDCh1", f.spGNDCh1->Handle()},
+        {"scVDivCh1", f.scVDivCh1->Handle()},
+        {"cmdProbeCh1", f.cmdProbeCh1->Handle()},
+        {"scYPosCh2", f.scYPosCh2->Handle()},
+        {"spACCh2", f.spACCh2->Handle()},
+        {"spDCCh2", f.spDCCh2->Handle()},
+        {"spGNDCh2", f.spGNDCh2->Handle()},
+        {"scVDivCh2", f.scVDivCh2->Handle()},
+        {"cmdProbeCh2", f.cmdProbeCh2->Handle()},
+        {"chkHold", f.chkHold->Handle()},
+        {"chkAutorange", f.chkAutorange->Handle()},
+        {"grpChannel (its selected item)", f.grpChannel->ItemHandle(0)},
+        {"scTimebase", f.scTimebase->Handle()},
+        // The port box is disabled while connected: Tab comes round to the screen.
+        {"scope screen again", f.axQdr615->Handle()},
+    };
+    auto name = [&](HWND window) {
+        for (const auto &[n, w] : order)
+            if (w == window)
+                return std::string(n);
+        wchar_t kind[64];
+        GetClassNameW(window, kind, 64);
+        return "another window of class " + std::string(kind, kind + std::wcslen(kind));
+    };
+    SetFocus(order.front().second);
+    ASSERT_EQ(GetFocus(), order.front().second);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        HWND before = GetFocus();
+        // A Tab key as the message loop gets it, through the form's key handling.
+        MSG tab{before, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+        EXPECT_TRUE(f.HandleKeys(tab));
+        EXPECT_EQ(GetFocus(), order[i].second)
+            << "expected " << order[i].first << ", focus on " << name(GetFocus());
+        // Shift+Tab goes back the same way.
+        EXPECT_EQ(GetNextDlgTabItem(f.Handle(), order[i].second, TRUE), before)
+            << "back from " << order[i].first;
+    }
+    // Another item of the channel group, once selected, takes the group's stop.
+    f.grpChannel->SetItemIndex(2);
+    EXPECT_EQ(GetNextDlgTabItem(f.Handle(), f.chkAutorange->Handle(), FALSE),
+              f.grpChannel->ItemHandle(2));
+}
+
 // Shown on screen: the shapes in the traces' colours, the group frames drawn. With
 // QDR615_FORM_PICTURE set, the window's picture is also written there as a bitmap file.
 TEST_F(FormTest, ThePaintedWindow) {
@@ -446,45 +506,126 @@ BOOL CALLBACK CollectTexts(HWND window, LPARAM texts) {
     return TRUE;
 }
 
-// The prefix of the test run has no control registered: the program shows the start-failure box
-// with the reason, and ends with a non-zero status once it is closed.
-TEST(Program, WithoutTheControlRegisteredShowsTheStartFailure) {
+std::wstring Folder(const std::wstring &path) {
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+std::wstring ThisFolder() {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring program(path);
-    program = program.substr(0, program.find_last_of(L'\\') + 1) + L"Qdr615.exe";
+    return Folder(path);
+}
+
+// Runs a program to its end; its exit status.
+DWORD RunToEnd(std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &process))
-        << GetLastError();
-    FoundBox found{process.dwProcessId};
-    const DWORD started = GetTickCount();
-    while (!found.box && GetTickCount() - started < 60000) {
-        Sleep(200);
-        EnumWindows(FindMessageBox, reinterpret_cast<LPARAM>(&found));
-    }
-    std::wstring caption(64, L'\0'), texts;
-    if (found.box) {
-        caption.resize(static_cast<std::size_t>(GetWindowTextW(found.box, caption.data(), 64)));
-        EnumChildWindows(found.box, CollectTexts, reinterpret_cast<LPARAM>(&texts));
-        PostMessageW(found.box, WM_COMMAND, IDOK, 0);
-    }
-    const DWORD ended = WaitForSingleObject(process.hProcess, 30000);
-    if (ended != WAIT_OBJECT_0)
-        TerminateProcess(process.hProcess, 99);
-    DWORD status = 0;
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return 0xFFFFFFFF;
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD status = 0xFFFFFFFF;
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    ASSERT_NE(found.box, nullptr) << "no message box";
-    EXPECT_EQ(caption, L"Qdr615");
-    EXPECT_NE(texts.find(L"The scope control is not registered"), std::wstring::npos)
-        << std::string(texts.begin(), texts.end());
-    EXPECT_NE(texts.find(L"regsvr32 /n /i:user Qdr615Control.ocx"), std::wstring::npos);
-    EXPECT_EQ(ended, WAIT_OBJECT_0);
-    EXPECT_EQ(status, 1u);
+    return status;
+}
+
+// The program, the control and the device library copied into a folder of their own, the
+// control registered from there; `withoutLibrary` then takes the device library away. Undone
+// when it goes.
+class CopiedProgram {
+public:
+    explicit CopiedProgram(bool withoutLibrary) {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::wstring(temp) + L"qdr615-form-test-" +
+                  std::to_wstring(GetCurrentProcessId()) + L"\\";
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        for (const wchar_t *file : {L"Qdr615.exe", L"Qdr615Control.ocx", L"qdr615core.dll"})
+            copied_ &=
+                CopyFileW((ThisFolder() + file).c_str(), (folder_ + file).c_str(), FALSE) != 0;
+        registered_ = RunToEnd(L"regsvr32.exe /s \"" + folder_ + L"Qdr615Control.ocx\"") == 0;
+        if (withoutLibrary)
+            copied_ &= DeleteFileW((folder_ + L"qdr615core.dll").c_str()) != 0;
+    }
+    ~CopiedProgram() {
+        // The control unregisters itself only when it can load.
+        CopyFileW((ThisFolder() + L"qdr615core.dll").c_str(), (folder_ + L"qdr615core.dll").c_str(),
+                  FALSE);
+        RunToEnd(L"regsvr32.exe /s /u \"" + folder_ + L"Qdr615Control.ocx\"");
+        for (const wchar_t *file : {L"Qdr615.exe", L"Qdr615Control.ocx", L"qdr615core.dll"})
+            DeleteFileW((folder_ + file).c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+    bool Ready() const { return copied_ && registered_; }
+    std::wstring Program() const { return folder_ + L"Qdr615.exe"; }
+
+private:
+    std::wstring folder_;
+    bool copied_ = true;
+    bool registered_ = false;
+};
+
+// The program that cannot make its control shows the start-failure box with the reason and the
+// remedy, and ends with a non-zero status once it is closed. The prefix of the test run has no
+// control registered.
+TEST(Program, WithoutItsControlShowsTheStartFailure) {
+    const struct {
+        const char *name;
+        bool copied;  // run from a copy whose control is registered, without the device library
+        const wchar_t *reason;
+        const wchar_t *remedy;
+    } cases[] = {
+        {"control not registered", false, L"The scope control is not registered",
+         L"regsvr32 /n /i:user Qdr615Control.ocx"},
+        {"device library missing", true,
+         L"cannot be loaded: the device library qdr615core.dll it needs is missing.",
+         L"Put qdr615core.dll beside Qdr615Control.ocx, or install the program again."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CopiedProgram> copy;
+        std::wstring program = ThisFolder() + L"Qdr615.exe";
+        if (c.copied) {
+            copy = std::make_unique<CopiedProgram>(true);
+            ASSERT_TRUE(copy->Ready());
+            program = copy->Program();
+        }
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &process))
+            << GetLastError();
+        FoundBox found{process.dwProcessId};
+        const DWORD started = GetTickCount();
+        while (!found.box && GetTickCount() - started < 60000) {
+            Sleep(200);
+            EnumWindows(FindMessageBox, reinterpret_cast<LPARAM>(&found));
+        }
+        std::wstring caption(64, L'\0'), texts;
+        if (found.box) {
+            caption.resize(static_cast<std::size_t>(GetWindowTextW(found.box, caption.data(), 64)));
+            EnumChildWindows(found.box, CollectTexts, reinterpret_cast<LPARAM>(&texts));
+            PostMessageW(found.box, WM_COMMAND, IDOK, 0);
+        }
+        const DWORD ended = WaitForSingleObject(process.hProcess, 30000);
+        if (ended != WAIT_OBJECT_0)
+            TerminateProcess(process.hProcess, 99);
+        DWORD status = 0;
+        GetExitCodeProcess(process.hProcess, &status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        ASSERT_NE(found.box, nullptr) << "no message box";
+        EXPECT_EQ(caption, L"Qdr615");
+        EXPECT_NE(texts.find(c.reason), std::wstring::npos)
+            << std::string(texts.begin(), texts.end());
+        EXPECT_NE(texts.find(c.remedy), std::wstring::npos);
+        EXPECT_EQ(ended, WAIT_OBJECT_0);
+        EXPECT_EQ(status, 1u);
+    }
 }
 
 }  // namespace
