@@ -30,8 +30,7 @@ echo "=== win32: test"
 ctest --preset win32 -j "$jobs"
 if scripts/wine-run.sh --loader >/dev/null 2>&1; then
     echo "=== win64: test, under Wine"
-    # "unsteady": a Wine test seen failing now and then, cause not yet found; run by hand.
-    ctest --preset win64 -j "$jobs" -LE unsteady
+    ctest --preset win64 -j "$jobs"
 else
     echo "=== win64: test (wine64 is not installed: the tests under Wine are skipped)"
     ctest --preset win64 -j "$jobs" -LE wine

@@ -8,6 +8,7 @@
 #include "CQdr615Ctrl.h"
 #include "Qdr615ResourceText.h"
 #include "ScreenToolkit.h"
+#include "qdr615control/png_text.h"
 
 #include <windows.h>
 
@@ -190,14 +191,20 @@ public:
         return file.Commit();
     }
 
+    // Encoded by the imaging component in memory; the frame's settings go in
+    // as text chunks, as the Linux control's pictures carry them.
     std::string WritePng(const std::string &path,
                          const qdr615screen::ScreenPicture &picture) override {
-        WholeFile file(Wide(path));
-        const HRESULT hr = EncodePng(file.TempPath(), picture);
+        std::string png;
+        const HRESULT hr = EncodePng(picture, png);
         if (FAILED(hr)) {
             return SystemError(static_cast<DWORD>(hr));
         }
-        return file.Commit();
+        const std::string with_texts = qdr615control::AddPngText(png, picture.settings);
+        if (with_texts.empty()) {
+            return "the imaging component wrote no PNG";
+        }
+        return WriteFile(path, with_texts);
     }
 
 private:
@@ -213,15 +220,13 @@ private:
         T *operator->() const { return p; }
     };
 
-    static HRESULT EncodePng(const std::wstring &path, const qdr615screen::ScreenPicture &picture) {
+    static HRESULT EncodePng(const qdr615screen::ScreenPicture &picture, std::string &png) {
         Ref<IWICImagingFactory> factory;
         HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IWICImagingFactory, reinterpret_cast<void **>(&factory));
-        Ref<IWICStream> stream;
+        Ref<IStream> stream;
         if (SUCCEEDED(hr))
-            hr = factory->CreateStream(&stream);
-        if (SUCCEEDED(hr))
-            hr = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE);
+            hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
         Ref<IWICBitmapEncoder> encoder;
         if (SUCCEEDED(hr))
             hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
@@ -249,6 +254,17 @@ private:
             hr = frame->Commit();
         if (SUCCEEDED(hr))
             hr = encoder->Commit();
+        HGLOBAL memory = nullptr;
+        if (SUCCEEDED(hr))
+            hr = GetHGlobalFromStream(stream.p, &memory);
+        STATSTG stat{};
+        if (SUCCEEDED(hr))
+            hr = stream->Stat(&stat, STATFLAG_NONAME);
+        if (SUCCEEDED(hr)) {
+            const void *bytes = GlobalLock(memory);
+            png.assign(static_cast<const char *>(bytes), static_cast<size_t>(stat.cbSize.QuadPart));
+            GlobalUnlock(memory);
+        }
         return hr;
     }
 

@@ -8,6 +8,7 @@
 #include "com/persist.h"
 #include "qdr615screen/ScopeScreen.h"
 
+#include "ComObject.h"
 #include "ControlObject.h"
 #include "DispatchBridge.h"
 #include "Guids.h"
@@ -126,13 +127,19 @@ class ControlObject final : public IDispatch,
                             public IOleControl,
                             public IViewObject2,
                             public IPersistStreamInit,
-                            public IPersistPropertyBag {
+                            public IPersistPropertyBag,
+                            public ISpecifyPropertyPages {
 public:
     ControlObject() : points_(*this), table_(ctrl_.BuildDispatchTable()) {
         ctrl_.SetEventSink([this](int32_t dispid) { points_.Fire(dispid); });
+        ctrl_.on_view_change = [this] { ViewChanged(); };
     }
     ~ControlObject() {
         ctrl_.SetEventSink({});
+        ctrl_.on_view_change = nullptr;
+        SetAdvise(0, 0, nullptr);
+        if (advise_holder_ != nullptr)
+            advise_holder_->Release();
         if (site_ != nullptr)
             site_->Release();
         if (in_place_site_ != nullptr)
@@ -141,42 +148,33 @@ public:
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
-        if (out == nullptr)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kDispatchIid) {
-            *out = static_cast<IDispatch *>(this);
-        } else if (iid == IID_IProvideClassInfo || iid == IID_IProvideClassInfo2) {
-            *out = static_cast<IProvideClassInfo2 *>(this);
-        } else if (iid == IID_IConnectionPointContainer) {
-            *out = static_cast<IConnectionPointContainer *>(this);
-        } else if (iid == IID_IOleObject) {
-            *out = static_cast<IOleObject *>(this);
-        } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject) {
-            *out = static_cast<IOleInPlaceObject *>(this);
-        } else if (iid == IID_IOleInPlaceActiveObject) {
-            *out = static_cast<IOleInPlaceActiveObject *>(this);
-        } else if (iid == IID_IOleControl) {
-            *out = static_cast<IOleControl *>(this);
-        } else if (iid == IID_IViewObject || iid == IID_IViewObject2) {
-            *out = static_cast<IViewObject2 *>(this);
-        } else if (iid == IID_IPersist || iid == IID_IPersistStreamInit) {
-            *out = static_cast<IPersistStreamInit *>(this);
-        } else if (iid == IID_IPersistPropertyBag) {
-            *out = static_cast<IPersistPropertyBag *>(this);
-        } else {
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
+        auto *dispatch = static_cast<IDispatch *>(this);
+        auto *class_info = static_cast<IProvideClassInfo2 *>(this);
+        auto *in_place = static_cast<IOleInPlaceObject *>(this);
+        auto *view = static_cast<IViewObject2 *>(this);
+        auto *stream = static_cast<IPersistStreamInit *>(this);
+        return QueryFrom(
+            {{IID_IUnknown, dispatch},
+             {IID_IDispatch, dispatch},
+             {kDispatchIid, dispatch},
+             {IID_IProvideClassInfo, class_info},
+             {IID_IProvideClassInfo2, class_info},
+             {IID_IConnectionPointContainer, static_cast<IConnectionPointContainer *>(this)},
+             {IID_IOleObject, static_cast<IOleObject *>(this)},
+             {IID_IOleWindow, in_place},
+             {IID_IOleInPlaceObject, in_place},
+             {IID_IOleInPlaceActiveObject, static_cast<IOleInPlaceActiveObject *>(this)},
+             {IID_IOleControl, static_cast<IOleControl *>(this)},
+             {IID_IViewObject, view},
+             {IID_IViewObject2, view},
+             {IID_IPersist, stream},
+             {IID_IPersistStreamInit, stream},
+             {IID_IPersistPropertyBag, static_cast<IPersistPropertyBag *>(this)},
+             {IID_ISpecifyPropertyPages, static_cast<ISpecifyPropertyPages *>(this)}},
+            dispatch, iid, out);
     }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
+    STDMETHODIMP_(ULONG) Release() override { return refs_.Drop(this); }
 
     // IDispatch: the one dispatch table of the control.
     STDMETHODIMP GetTypeInfoCount(UINT *count) override {
@@ -238,11 +236,7 @@ public:
 
     // IOleObject
     STDMETHODIMP SetClientSite(IOleClientSite *site) override {
-        if (site != nullptr)
-            site->AddRef();
-        if (site_ != nullptr)
-            site_->Release();
-        site_ = site;
+        Replace(site_, site);
         return S_OK;
     }
     STDMETHODIMP GetClientSite(IOleClientSite **out) override {
@@ -254,7 +248,12 @@ public:
         return S_OK;
     }
     STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-    STDMETHODIMP Close(DWORD) override { return InPlaceDeactivate(); }
+    STDMETHODIMP Close(DWORD) override {
+        const HRESULT hr = InPlaceDeactivate();
+        if (advise_holder_ != nullptr)
+            advise_holder_->SendOnClose();
+        return hr;
+    }
     STDMETHODIMP SetMoniker(DWORD, IMoniker *) override { return E_NOTIMPL; }
     STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker **out) override {
         if (out != nullptr)
@@ -278,6 +277,8 @@ public:
             case OLEIVERB_HIDE:
                 ctrl_.HideInPlace();
                 return S_OK;
+            case OLEIVERB_PROPERTIES:
+                return ShowProperties(parent);
             default:
                 return OLEOBJ_S_INVALIDVERB;
         }
@@ -311,9 +312,26 @@ public:
         size->cy = static_cast<LONG>(extent.height);
         return S_OK;
     }
-    STDMETHODIMP Advise(IAdviseSink *, DWORD *) override { return OLE_E_ADVISENOTSUPPORTED; }
-    STDMETHODIMP Unadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-    STDMETHODIMP EnumAdvise(IEnumSTATDATA **) override { return OLE_E_ADVISENOTSUPPORTED; }
+    // The host's advise sinks, kept by the system's advise holder.
+    STDMETHODIMP Advise(IAdviseSink *sink, DWORD *cookie) override {
+        if (sink == nullptr || cookie == nullptr)
+            return E_POINTER;
+        if (advise_holder_ == nullptr) {
+            const HRESULT hr = CreateOleAdviseHolder(&advise_holder_);
+            if (FAILED(hr))
+                return hr;
+        }
+        return advise_holder_->Advise(sink, cookie);
+    }
+    STDMETHODIMP Unadvise(DWORD cookie) override {
+        return advise_holder_ != nullptr ? advise_holder_->Unadvise(cookie) : OLE_E_NOCONNECTION;
+    }
+    STDMETHODIMP EnumAdvise(IEnumSTATDATA **out) override {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = nullptr;
+        return advise_holder_ != nullptr ? advise_holder_->EnumAdvise(out) : S_OK;
+    }
     STDMETHODIMP GetMiscStatus(DWORD aspect, DWORD *status) override {
         if (status == nullptr)
             return E_POINTER;
@@ -400,10 +418,26 @@ public:
     }
     STDMETHODIMP Freeze(DWORD, LONG, void *, DWORD *) override { return E_NOTIMPL; }
     STDMETHODIMP Unfreeze(DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP SetAdvise(DWORD, DWORD, IAdviseSink *) override { return S_OK; }
-    STDMETHODIMP GetAdvise(DWORD *, DWORD *, IAdviseSink **sink) override {
-        if (sink != nullptr)
-            *sink = nullptr;
+    // One view sink, told when the picture changes (a sample frame drawn);
+    // a windowless host repaints on it.
+    STDMETHODIMP SetAdvise(DWORD aspects, DWORD flags, IAdviseSink *sink) override {
+        if (sink != nullptr && (aspects & DVASPECT_CONTENT) == 0)
+            return DV_E_DVASPECT;
+        Replace(view_sink_, sink);
+        view_aspects_ = sink != nullptr ? aspects : 0;
+        view_flags_ = sink != nullptr ? flags : 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetAdvise(DWORD *aspects, DWORD *flags, IAdviseSink **sink) override {
+        if (aspects != nullptr)
+            *aspects = view_aspects_;
+        if (flags != nullptr)
+            *flags = view_flags_;
+        if (sink != nullptr) {
+            *sink = view_sink_;
+            if (view_sink_ != nullptr)
+                view_sink_->AddRef();
+        }
         return S_OK;
     }
     STDMETHODIMP GetExtent(DWORD aspect, LONG, DVTARGETDEVICE *, LPSIZEL size) override {
@@ -488,6 +522,20 @@ public:
         return S_OK;
     }
 
+    // ISpecifyPropertyPages: the one page, "General".
+    STDMETHODIMP GetPages(CAUUID *pages) override {
+        if (pages == nullptr)
+            return E_POINTER;
+        pages->pElems = static_cast<GUID *>(CoTaskMemAlloc(sizeof(GUID)));
+        if (pages->pElems == nullptr) {
+            pages->cElems = 0;
+            return E_OUTOFMEMORY;
+        }
+        pages->cElems = 1;
+        pages->pElems[0] = kPageClsid;
+        return S_OK;
+    }
+
     ULONG AddRefPoint() { return AddRef(); }
     ULONG ReleasePoint() { return Release(); }
 
@@ -530,6 +578,31 @@ private:
         return S_OK;
     }
 
+    // The property sheet with the control's pages, modal to `parent`.
+    HRESULT ShowProperties(HWND parent) {
+        CAUUID pages{};
+        HRESULT hr = GetPages(&pages);
+        if (FAILED(hr))
+            return hr;
+        IUnknown *self = static_cast<IDispatch *>(this);
+        hr = OleCreatePropertyFrame(parent, 0, 0, TEXT(QDR615_TEXT_CTRL_NAME), 1, &self,
+                                    pages.cElems, pages.pElems, LOCALE_USER_DEFAULT, 0, nullptr);
+        CoTaskMemFree(pages.pElems);
+        return hr;
+    }
+
+    void ViewChanged() {
+        if (view_sink_ == nullptr)
+            return;
+        // Held: the sink may drop its advise (and with it this reference).
+        IAdviseSink *sink = view_sink_;
+        sink->AddRef();
+        sink->OnViewChange(DVASPECT_CONTENT, -1);
+        if ((view_flags_ & ADVF_ONLYONCE) != 0 && view_sink_ == sink)
+            SetAdvise(0, 0, nullptr);
+        sink->Release();
+    }
+
     std::vector<uint8_t> SaveBytes() {
         com::PropertyExchange px;
         ctrl_.DoPropExchange(px);
@@ -545,23 +618,22 @@ private:
     }
 
     ModuleUse use_;
-    std::atomic<ULONG> refs_{1};
+    RefCount refs_;
     CQdr615Ctrl ctrl_;
     EventPoint points_;
     com::DispatchTable table_;
     IOleClientSite *site_ = nullptr;
     IOleInPlaceSite *in_place_site_ = nullptr;
+    IOleAdviseHolder *advise_holder_ = nullptr;
+    IAdviseSink *view_sink_ = nullptr;
+    DWORD view_aspects_ = 0;
+    DWORD view_flags_ = 0;
 };
 
 STDMETHODIMP EventPoint::QueryInterface(REFIID iid, void **out) {
-    if (out == nullptr)
-        return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IConnectionPoint)
-        return E_NOINTERFACE;
-    *out = static_cast<IConnectionPoint *>(this);
-    AddRef();
-    return S_OK;
+    return QueryFrom({{IID_IUnknown, static_cast<IConnectionPoint *>(this)},
+                      {IID_IConnectionPoint, static_cast<IConnectionPoint *>(this)}},
+                     this, iid, out);
 }
 STDMETHODIMP_(ULONG) EventPoint::AddRef() {
     return owner_.AddRefPoint();
@@ -575,57 +647,10 @@ STDMETHODIMP EventPoint::GetConnectionPointContainer(IConnectionPointContainer *
     return owner_.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void **>(out));
 }
 
-class ControlFactory final : public IClassFactory {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
-        if (out == nullptr)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IClassFactory)
-            return E_NOINTERFACE;
-        *out = static_cast<IClassFactory *>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    STDMETHODIMP CreateInstance(IUnknown *outer, REFIID iid, void **out) override {
-        if (out == nullptr)
-            return E_POINTER;
-        *out = nullptr;
-        if (outer != nullptr)
-            return CLASS_E_NOAGGREGATION;
-        auto *object = new (std::nothrow) ControlObject();
-        if (object == nullptr)
-            return E_OUTOFMEMORY;
-        const HRESULT hr = object->QueryInterface(iid, out);
-        object->Release();
-        return hr;
-    }
-    STDMETHODIMP LockServer(BOOL lock) override {
-        lock ? ModuleAddRef() : ModuleRelease();
-        return S_OK;
-    }
-
-private:
-    ModuleUse use_;
-    std::atomic<ULONG> refs_{1};
-};
-
 }  // namespace
 
 HRESULT GetControlClassObject(REFIID iid, void **out) {
-    auto *factory = new (std::nothrow) ControlFactory();
-    if (factory == nullptr)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = factory->QueryInterface(iid, out);
-    factory->Release();
-    return hr;
+    return ClassFactory<ControlObject>::Get(iid, out);
 }
 
 }  // namespace qdr615win

@@ -13,6 +13,7 @@
 
 #include "ControlObject.h"
 #include "ModuleCount.h"
+#include "PropertyPage.h"
 #include "Registration.h"
 
 namespace qdr615win {
@@ -53,6 +54,9 @@ extern "C" HRESULT __stdcall DllGetClassObject(REFCLSID clsid, REFIID iid, void 
     *out = nullptr;
     if (clsid == qdr615win::kCtrlClsid) {
         return qdr615win::GetControlClassObject(iid, out);
+    }
+    if (clsid == qdr615win::kPageClsid) {
+        return qdr615win::GetPageClassObject(iid, out);
     }
     return CLASS_E_CLASSNOTAVAILABLE;
 }

@@ -104,7 +104,7 @@ QImage Splash() {
     p.setPen(QColor(0x7E, 0x92, 0xA6));
     p.setFont(Font(11, QFont::Normal));
     p.drawText(QRectF(176, 106, 176, 16), Qt::AlignLeft | Qt::AlignVCenter,
-               "Version 1.4 for Linux");
+               "Version 1.4");
     p.end();
     return image;
 }

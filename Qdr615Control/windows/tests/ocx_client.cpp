@@ -5,8 +5,12 @@
 //                                      scope's confirmation and sample frames
 //   ocx_client.exe embed PORT FILE.bmp  the same inside the system's ATL host
 //                                      window (AtlAxWin), left on screen a
-//                                      moment; IViewObject2::Draw into a
-//                                      512 x 256 bitmap written to FILE.bmp
+//                                      until FILE.bmp.shot appears (the
+//                                      screenshot is taken); IViewObject2::Draw
+//                                      into a 512 x 256 bitmap written to FILE.bmp
+//                                      after Hold (the last frame stays drawn)
+//   ocx_client.exe module PORT OCX      unload test, persistence, property
+//                                      page, advise sinks, 200 cycles
 // Prints what it saw, one fact a line; exit 1 on the first thing missing.
 #include <windows.h>
 
@@ -18,100 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "ocx_client_support.h"
+#include "ocx_module_checks.h"
+
+using namespace ocx_client;
+
 namespace {
-
-int g_settings_changed = 0;
-
-// Counts SettingsChanged (DISPID 1) calls.
-class Sink final : public IDispatch {
-public:
-    explicit Sink(const IID &events) : events_(events) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void **out) override {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == events_) {
-            *out = this;
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP GetTypeInfoCount(UINT *count) override {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *,
-                        UINT *) override {
-        if (member == 1)
-            ++g_settings_changed;
-        return S_OK;
-    }
-
-private:
-    IID events_;
-};
-
-DISPID Id(IDispatch *object, const wchar_t *name) {
-    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    DISPID id = DISPID_UNKNOWN;
-    if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) {
-        std::printf("no member %ls\n", name);
-    }
-    return id;
-}
-
-HRESULT Call(IDispatch *object, const wchar_t *name, WORD flags, VARIANT *arg, VARIANT *result) {
-    DISPID put = DISPID_PROPERTYPUT;
-    DISPPARAMS params{};
-    if (arg != nullptr) {
-        params.rgvarg = arg;
-        params.cArgs = 1;
-        if (flags == DISPATCH_PROPERTYPUT) {
-            params.rgdispidNamedArgs = &put;
-            params.cNamedArgs = 1;
-        }
-    }
-    return object->Invoke(Id(object, name), IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result,
-                          nullptr, nullptr);
-}
-
-long GetLong(IDispatch *object, const wchar_t *name) {
-    VARIANT result;
-    VariantInit(&result);
-    Call(object, name, DISPATCH_PROPERTYGET, nullptr, &result);
-    VariantChangeType(&result, &result, 0, VT_I4);
-    return V_I4(&result);
-}
-
-void Pump(DWORD ms) {
-    const DWORD end = GetTickCount() + ms;
-    for (;;) {
-        const DWORD now = GetTickCount();
-        if (static_cast<LONG>(end - now) <= 0)
-            return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-}
-
-// Waits (pumping) until `done` or about 10 s.
-template <class Done>
-bool PumpUntil(Done done) {
-    for (int i = 0; i < 100; ++i) {
-        if (done())
-            return true;
-        Pump(100);
-    }
-    return done();
-}
 
 bool Drive(IDispatch *ctl, const wchar_t *port) {
     IConnectionPointContainer *container = nullptr;
@@ -167,6 +83,21 @@ bool Drive(IDispatch *ctl, const wchar_t *port) {
     point->Unadvise(cookie);
     point->Release();
     return settings && confirmed && frames > 0 && later > frames;
+}
+
+// Hold on: the scope sends no further sample frame, so the picture drawn
+// next is of the last frame it sent (which the test draws on Linux too).
+bool Hold(IDispatch *ctl) {
+    VARIANT on;
+    VariantInit(&on);
+    V_VT(&on) = VT_BOOL;
+    V_BOOL(&on) = VARIANT_TRUE;
+    Call(ctl, L"Hold", DISPATCH_PROPERTYPUT, &on, nullptr);
+    const bool held = PumpUntil([&] { return GetLong(ctl, L"Hold") != 0; });
+    // A frame on its way when the scope held arrives whole within this.
+    Pump(800);
+    std::printf("Hold confirmed by the scope: %s\n", held ? "yes" : "no");
+    return held;
 }
 
 bool WriteBmp(const char *path, const std::vector<DWORD> &pixels, int width, int height) {
@@ -233,7 +164,7 @@ bool DrawInto(IUnknown *control, const char *path) {
 
 int wmain(int argc, wchar_t **argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: ocx_client script|embed PORT [FILE.bmp]\n");
+        std::fprintf(stderr, "usage: ocx_client script|embed|module PORT [FILE.bmp|OCX]\n");
         return 2;
     }
     const std::wstring mode = argv[1];
@@ -251,6 +182,8 @@ int wmain(int argc, wchar_t **argv) {
             Call(ctl, L"Disconnect", DISPATCH_METHOD, nullptr, nullptr);
             ctl->Release();
         }
+    } else if (mode == L"module" && argc >= 4) {
+        ok = RunModuleChecks(argv[2], argv[3]);
     } else if (mode == L"embed" && argc >= 4) {
         HMODULE atl = LoadLibraryW(L"atl.dll");
         auto init = reinterpret_cast<BOOL(WINAPI *)()>(
@@ -278,10 +211,14 @@ int wmain(int argc, wchar_t **argv) {
                 std::string bmp;
                 for (const wchar_t *c = argv[3]; *c; ++c)
                     bmp += static_cast<char>(*c);
-                ok = Drive(ctl, argv[2]) && inner != nullptr && DrawInto(control, bmp.c_str());
+                ok = Drive(ctl, argv[2]) && inner != nullptr && Hold(ctl) &&
+                     DrawInto(control, bmp.c_str());
                 std::printf("READY\n");
                 std::fflush(stdout);
-                Pump(3000);  // on screen for a screenshot
+                // On screen until the screenshot is taken (FILE.bmp.shot appears).
+                const std::string shot = bmp + ".shot";
+                PumpUntil(
+                    [&] { return GetFileAttributesA(shot.c_str()) != INVALID_FILE_ATTRIBUTES; });
                 Call(ctl, L"Disconnect", DISPATCH_METHOD, nullptr, nullptr);
                 ctl->Release();
                 control->Release();

@@ -9,24 +9,58 @@
 #      scope confirmed, sample frames growing.
 #   3. the system's ATL host window (AtlAxWin) embedding it by ProgID
 #      (ocx_client embed), a screenshot of the screen while it shows both
-#      traces, and IViewObject2::Draw into a 512 x 256 bitmap.
+#      traces, and IViewObject2::Draw into a 512 x 256 bitmap, held on the
+#      scope's last frame, equal pixel for pixel to the Linux control's
+#      picture of that frame (ctrl_picture_compare of the default build).
 # Wine's script host does not run the thread's messages while a script waits
 # (its Sleep returns at once, its Popup runs on another thread), so there the
 # reader's notifications cannot reach the control; the confirmed value and the
 # event are checked through the compiled client, which pumps as hosts do.
-# Usage: ocx_script_test.sh WINE_RUN SIM OCX CLIENT.exe OUT_DIR [clients|embed]
-# (clients: stages 1 and 2, the default; embed: stage 3 alone.)
+#   4. the module's side (ocx_client module): the unload test, persistence,
+#      the property page in the system's property frame, advise sinks, and
+#      200 create/connect/destroy cycles without growth of handles.
+# Usage: ocx_script_test.sh WINE_RUN SIM OCX CLIENT.exe OUT_DIR [clients|embed|module]
+# (clients: stages 1 and 2, the default; embed: stage 3; module: stage 4.)
+#
+# Every Wine program of one run shares one display and one Wine session: the
+# session's desktop process stays bound to the display (or to no display)
+# that was there when the session's first program started, so a session left
+# from another test, or one begun by a program without a display, gives later
+# windows a desktop that is gone or has no driver, and their windows fail to
+# appear now and then. So the run ends any session of the prefix first (the
+# tests that share the prefix do not run beside this one), starts all its
+# programs under one Xvfb, and ends its session before that display goes.
 set -euo pipefail
 wine_run=$1 sim=$2 ocx=$3 client=$4 out=$5 stages=${6:-clients}
+# The Linux control's picture comparer, beside the simulator in the default build.
+compare=$(dirname "$sim")/ctrl_picture_compare
 : "${WINEPREFIX:?set WINEPREFIX to a prefix made by scripts/wine-prefix.sh}"
 [ -x "$sim" ] || { echo "no simulator at $sim (build the default preset's qdr615-sim)"; exit 77; }
 command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 77; }
+server=$("$wine_run" --server)
+stamp() { echo "[$(date +%T.%3N)] $*"; }
+if [ -z "${QDR615_OCX_DISPLAY_SESSION:-}" ]; then
+    stamp "ending the prefix's Wine session, starting one display for this run"
+    "$server" -k 2>/dev/null || true
+    "$server" -w 2>/dev/null || true
+    export QDR615_OCX_DISPLAY_SESSION=1
+    exec xvfb-run -a -s "-screen 0 640x400x24" "$0" "$@"
+fi
+stamp "display $DISPLAY"
 
 work=$(mktemp -d /tmp/qdr615-ocx-script-XXXXXX)
 sim_pid=
+wm_pid=
 cleanup() {
     [ -z "$sim_pid" ] || kill "$sim_pid" 2>/dev/null || true
     "$wine_run" regsvr32 /s /u "$(windows_path "$ocx")" >/dev/null 2>&1 || true
+    # The session ends with this display; its server's output is the test's.
+    "$server" -k 2>/dev/null || true
+    "$server" -w 2>/dev/null || true
+    # A server for the tests after this one, as the prefix's set-up leaves it:
+    # detached from our output, which ctest waits on.
+    WINEDEBUG=-all "$server" -p30 </dev/null >/dev/null 2>&1 || true
+    [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,7 +72,7 @@ fail() { echo "FAILED: $*"; failed=1; }
 
 start_sim() {
     : >"$work/sim.log"
-    "$sim" --link "$link" --log "$work/sim.log" >"$work/sim.out" 2>&1 &
+    "$sim" --link "$link" --log "$work/sim.log" --log-all-bytes >"$work/sim.out" 2>&1 &
     sim_pid=$!
     for _ in $(seq 100); do [ -L "$link" ] && break; sleep 0.1; done
     [ -L "$link" ] || { echo "the simulator made no link: $(cat "$work/sim.out")"; exit 1; }
@@ -49,7 +83,21 @@ stop_sim() {
     sim_pid=
 }
 
+# A window manager, as a desktop has one (without it Wine waits in vain for
+# the state changes of hidden windows), there before the first Wine program.
+wm_pid=
+if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    stamp "window manager: $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || echo none)"
+fi
+
 "$wine_run" regsvr32 /s "$(windows_path "$ocx")" || { echo "FAILED: regsvr32"; exit 1; }
+stamp "registered"
 
 if [ "$stages" = clients ]; then
 echo "=== cscript with a VBScript"
@@ -80,33 +128,62 @@ grep -q 'recv 0F 23 05 .*TX_COMMAND_SET_TIMEBASE' "$work/sim.log" ||
 
 echo "=== a compiled Automation client"
 start_sim
-xvfb-run -a "$wine_run" "$client" script COM8 2>/dev/null | tr -d '\r' | tee "$work/client.out" ||
+"$wine_run" "$client" script COM8 2>/dev/null | tr -d '\r' | tee "$work/client.out" ||
     fail "the Automation client (see above)"
 stop_sim
 grep -qx 'all seen' "$work/client.out" || fail "the Automation client missed something"
 exit $failed
 fi
 
+if [ "$stages" = module ]; then
+echo "=== the module's side: unload test, persistence, property page, advise sinks, cycles"
+start_sim
+"$wine_run" "$client" module COM8 "$(windows_path "$ocx")" 2>"$work/module.err" |
+    tr -d '\r' | tee "$work/module.out" || fail "the module's checks (see above)"
+stop_sim
+grep -qx 'all seen' "$work/module.out" || { fail "the module's checks"; cat "$work/module.err"; }
+exit $failed
+fi
+
 echo "=== embedded by AtlAxWin"
 start_sim
-rm -f "$out/ocx-atlaxwin.png" "$out/ocx-draw.bmp"
-# Under a window manager, as a desktop has one: without it Wine waits in vain for
-# the state changes of hidden windows.
-xvfb-run -a -s "-screen 0 640x400x24" bash -c '
-    if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & sleep 0.5; fi
-    "$1" "$2" embed COM8 "$3" > "$4" 2>/dev/null &
-    client=$!
-    for _ in $(seq 300); do grep -q READY "$4" 2>/dev/null && break; sleep 0.1; done
-    import -window root "$5" || true
-    wait $client' _ "$wine_run" "$client" "$(windows_path "$out/ocx-draw.bmp")" \
-    "$work/embed.raw" "$out/ocx-atlaxwin.png" || fail "AtlAxWin embedding (see above)"
+rm -f "$out/ocx-atlaxwin.png" "$out/ocx-draw.bmp" "$out/ocx-draw.bmp.shot"
+stamp "client started"
+"$wine_run" "$client" embed COM8 "$(windows_path "$out/ocx-draw.bmp")" >"$work/embed.raw" \
+    2>"$work/embed.err" &
+client_pid=$!
+for _ in $(seq 300); do grep -q READY "$work/embed.raw" 2>/dev/null && break; sleep 0.1; done
+stamp "client: $(grep -c . "$work/embed.raw" 2>/dev/null || echo 0) lines written"
+import -window root "$out/ocx-atlaxwin.png" || fail "no screenshot"
+stamp "screenshot taken"
+: >"$out/ocx-draw.bmp.shot"  # the client may close its window now
+wait "$client_pid" || fail "AtlAxWin embedding (see below)"
+stamp "client ended"
 stop_sim
 tr -d '\r' <"$work/embed.raw" >"$work/embed.out"
 cat "$work/embed.out"
+[ "$failed" -eq 0 ] || { echo "--- client's standard error:"; tail -n 30 "$work/embed.err"; }
 grep -qx 'all seen' "$work/embed.out" || fail "the embedded control missed something"
 grep -q '^embedded: the control.s window is a visible the host.s child' "$work/embed.out" ||
     fail "the control's window is not shown in the host"
 grep -q '^Draw 0x00000000: [1-9][0-9]* green and [1-9][0-9]* red pixels' "$work/embed.out" ||
     fail "IViewObject2::Draw drew no traces"
-[ -s "$out/ocx-atlaxwin.png" ] && echo "screenshot: $out/ocx-atlaxwin.png" || fail "no screenshot"
+# The screen as the display shows it: both traces' colours on it.
+colours=$(convert "$out/ocx-atlaxwin.png" -depth 8 txt:- 2>/dev/null)
+green=$(grep -c '#00FF00' <<<"$colours" || true)
+red=$(grep -c '#FF0000' <<<"$colours" || true)
+echo "screenshot $out/ocx-atlaxwin.png: $green green and $red red pixels"
+[ "$green" -gt 100 ] && [ "$red" -gt 100 ] || fail "the screenshot does not show both traces"
+# IViewObject2::Draw, held on the scope's last sample frame, against the
+# Linux control's picture of that frame.
+grep ' sent 0F 31 ' "$work/sim.log" | tail -n 1 | cut -d' ' -f3- >"$work/last-frame.hex"
+if [ -x "$compare" ]; then
+    mkdir -p "$work/home/run" && chmod 700 "$work/home/run"
+    HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data \
+        XDG_STATE_HOME=$work/home/state XDG_RUNTIME_DIR=$work/home/run \
+        "$compare" "$work/last-frame.hex" "$out/ocx-draw.bmp" "$out/ocx-linux.ppm" ||
+        fail "IViewObject2::Draw differs from the Linux control's picture"
+else
+    fail "no Linux picture comparer at $compare (build the default preset's ctrl_picture_compare)"
+fi
 exit $failed

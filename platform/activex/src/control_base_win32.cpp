@@ -138,6 +138,9 @@ void ControlBase::RepaintNow() {
     if (window_ != nullptr && IsWindowVisible(window_)) {
         RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     }
+    if (on_view_change) {
+        on_view_change();
+    }
 }
 
 void ControlBase::Paint() {

@@ -63,6 +63,9 @@ public:
     void HideInPlace();
     // The context menu's hook: where (screen pixels) it was asked for.
     std::function<void(gdi::Point)> on_context_menu;
+    // Told on every RepaintNow, shown or not: a host drawing the control
+    // through its view (without the window) repaints on it.
+    std::function<void()> on_view_change;
 #endif
 
     // Invalidates the whole window, erases it and paints it before returning.
