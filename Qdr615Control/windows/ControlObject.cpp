@@ -195,6 +195,12 @@ public:
     }
     STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS *params,
                         VARIANT *result, EXCEPINFO *, UINT *arg_error) override {
+        // The reader sends the scope's notifications to our window, and a host that runs no
+        // message loop while its script waits (a script host) would never let them in: each call
+        // first takes those already waiting, as a loop would. Inside a notification's own
+        // handler there is none: the reader waits for that handler to return.
+        MSG waiting;
+        PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         // Held: a method (Disconnect, AboutBox) may let a host release us.
         AddRef();
         const HRESULT hr = TableInvoke(table_, member, flags, params, result, arg_error);

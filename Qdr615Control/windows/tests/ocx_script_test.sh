@@ -2,7 +2,8 @@
 # Qdr615Control.ocx driven by outside clients under Wine, against qdr615-sim
 # linked as COM8 (COM7 is the link test's, in the same prefix):
 #   1. the system's script host (cscript) with a VBScript: made by its ProgID,
-#      ComPort set and read back, Connect, RequestSettings, Timebase set; the
+#      ComPort set and read back, Connect, RequestSettings, Timebase set and
+#      the scope's confirmation read back, SampleFrames growing; the
 #      simulator's log shows both commands arrive.
 #   2. a compiled Automation client (ocx_client script): members by name, the
 #      SettingsChanged event through a connection point, the timebase the
@@ -13,9 +14,10 @@
 #      scope's last frame, equal pixel for pixel to the Linux control's
 #      picture of that frame (ctrl_picture_compare of the default build).
 # Wine's script host does not run the thread's messages while a script waits
-# (its Sleep returns at once, its Popup runs on another thread), so there the
-# reader's notifications cannot reach the control; the confirmed value and the
-# event are checked through the compiled client, which pumps as hosts do.
+# (its Sleep returns at once, its Popup runs on another thread): the control
+# takes the reader's waiting notifications at each call, so the script sees
+# the confirmed timebase and the frames grow; the event is checked through the
+# compiled client, which pumps as hosts do.
 #   4. the module's side (ocx_client module): the unload test, persistence,
 #      the property page in the system's property frame, advise sinks, and
 #      200 create/connect/destroy cycles without growth of handles.
@@ -109,16 +111,31 @@ WScript.Echo "ComPort " & scope.ComPort
 WScript.Echo "Connect " & scope.Connect()
 scope.RequestSettings
 scope.Timebase = 5
+' Busy waits, bounded by the clock: Sleep returns at once in this host.
+' VBScript compares no unsigned numbers: CLng makes them its own.
+t = Timer
+Do While CLng(scope.Timebase) <> 5 And Abs(Timer - t) < 10
+Loop
+WScript.Echo "Timebase confirmed " & scope.Timebase
+frames = CLng(scope.SampleFrames)
+t = Timer
+Do While CLng(scope.SampleFrames) <= frames And Abs(Timer - t) < 10
+Loop
+WScript.Echo "SampleFrames growing " & (frames > 0 And CLng(scope.SampleFrames) > frames)
 scope.Disconnect
 WScript.Echo "LinkState " & scope.LinkState
 EOF
 start_sim
+# A script's run-time error ends it silently here (the host runs it in batch
+# mode): the lines it printed tell how far it came.
 "$wine_run" cscript.exe //nologo "$(windows_path "$work/scope.vbs")" 2>/dev/null | tr -d '\r' |
     tee "$work/cscript.out"
 stop_sim
 want="ComPort COM1
 ComPort COM8
 Connect True
+Timebase confirmed 5
+SampleFrames growing True
 LinkState 0"
 [ "$(cat "$work/cscript.out")" = "$want" ] || fail "cscript printed other lines than: $want"
 grep -q 'recv .*TX_COMMAND_READ_SCOPE_SETTINGS' "$work/sim.log" ||
