@@ -112,7 +112,8 @@ main=$(visible_window '^QDR615 \(BETA\)$' 60)
 for _ in $(seq 24); do
     sleep 0.5
     read -r x y < <(window_place "$main")
-    extents=$(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    # Until the window manager has set them, there are no extents: none yet is 0 0 0 0.
+    extents=$(xprop -id "$main" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
     read -r left right top bottom <<<"${extents:-0 0 0 0}"
     [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ "$top" -gt 0 ] && break
 done

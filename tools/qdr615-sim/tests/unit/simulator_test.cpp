@@ -55,10 +55,10 @@ public:
         const auto f = make_frame(code, p1, p2);
         ASSERT_EQ(::write(fd_, f.data(), f.size()), 6);
     }
-    // The next whole frame; empty after 2 s without one. The stream must be
-    // made of whole frames from the first byte on.
+    // The next whole frame; empty after 10 s without one (a guard against a hang, generous for a
+    // loaded machine). The stream must be made of whole frames from the first byte on.
     Bytes next_frame() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
             const size_t length = scope_frame_length(held_);
             if (held_.size() >= 3 && length == 0) {
