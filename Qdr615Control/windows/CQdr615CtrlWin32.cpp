@@ -8,6 +8,7 @@
 #include "CQdr615Ctrl.h"
 #include "Qdr615ResourceText.h"
 #include "ScreenToolkit.h"
+#include "activex/dib_win32.h"
 #include "qdr615control/png_text.h"
 
 #include <windows.h>
@@ -287,13 +288,7 @@ void DrawScreenWords(gdi::Surface *pdc, const gdi::Rect &frame,
         return;
     }
     // The frame goes through a bitmap the text can be drawn on, and back.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = frame.right;
-    info.bmiHeader.biHeight = -frame.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = activex::TopDownDib32(frame.right, frame.bottom);
     void *bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC dc = CreateCompatibleDC(nullptr);

@@ -400,20 +400,7 @@ public:
             return E_INVALIDARG;
         const int width = bounds->right - bounds->left;
         const int height = bounds->bottom - bounds->top;
-        if (width <= 0 || height <= 0)
-            return S_OK;
-        std::vector<gdi::Pixel> pixels(static_cast<size_t>(width) * height, gdi::kBlackPixel);
-        gdi::Surface surface(pixels.data(), width, height, width);
-        ctrl_.OnDraw(&surface, {0, 0, width, height}, {0, 0, width, height});
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        SetDIBitsToDevice(dc, bounds->left, bounds->top, width, height, 0, 0, 0, height,
-                          pixels.data(), &info, DIB_RGB_COLORS);
+        ctrl_.DrawToDevice(dc, {bounds->left, bounds->top}, {width, height}, {0, 0, width, height});
         return S_OK;
     }
     STDMETHODIMP GetColorSet(DWORD, LONG, void *, DVTARGETDEVICE *, HDC,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "activex/control_base.h"
+#include "activex/dib_win32.h"
 
 namespace activex {
 namespace {
@@ -148,27 +149,26 @@ void ControlBase::Paint() {
     HDC dc = BeginPaint(window_, &paint);
     RECT client{};
     GetClientRect(window_, &client);
-    const int width = client.right;
-    const int height = client.bottom;
-    if (dc != nullptr && width > 0 && height > 0) {
-        std::vector<gdi::Pixel> pixels(static_cast<size_t>(width) * height, gdi::kBlackPixel);
-        gdi::Surface surface(pixels.data(), width, height, width);
-        const gdi::Rect invalid{paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right,
-                                paint.rcPaint.bottom};
-        OnDraw(&surface, {0, 0, width, height}, invalid);
-        // The pixels are 0xFFRRGGBB: the blue, green, red, spare bytes of a
-        // 32-bit top-down device-independent bitmap.
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, pixels.data(), &info,
-                          DIB_RGB_COLORS);
+    if (dc != nullptr) {
+        DrawToDevice(
+            dc, {0, 0}, {client.right, client.bottom},
+            {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom});
     }
     EndPaint(window_, &paint);
+}
+
+void ControlBase::DrawToDevice(HDC dc, gdi::Point at, gdi::Point size, const gdi::Rect &invalid) {
+    const int width = size.x;
+    const int height = size.y;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    std::vector<gdi::Pixel> pixels(static_cast<size_t>(width) * height, gdi::kBlackPixel);
+    gdi::Surface surface(pixels.data(), width, height, width);
+    OnDraw(&surface, {0, 0, width, height}, invalid);
+    const BITMAPINFO info = TopDownDib32(width, height);
+    SetDIBitsToDevice(dc, at.x, at.y, width, height, 0, 0, 0, height, pixels.data(), &info,
+                      DIB_RGB_COLORS);
 }
 
 gdi::Point ControlBase::WindowSize() const {

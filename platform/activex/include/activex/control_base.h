@@ -19,6 +19,7 @@
 
 #if defined(_WIN32)
 struct HWND__;
+struct HDC__;
 #else
 #include <QPointer>
 
@@ -66,6 +67,10 @@ public:
     // Told on every RepaintNow, shown or not: a host drawing the control
     // through its view (without the window) repaints on it.
     std::function<void()> on_view_change;
+    // The picture composed over `size` (only `invalid` need be drawn) and
+    // copied to `dc` with its top-left corner at `at`: the window's own paint
+    // and a host's draw into any device context.
+    void DrawToDevice(HDC__ *dc, gdi::Point at, gdi::Point size, const gdi::Rect &invalid);
 #endif
 
     // Invalidates the whole window, erases it and paints it before returning.
