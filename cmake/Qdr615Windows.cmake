@@ -34,11 +34,12 @@ add_subdirectory(platform/activex)
 add_subdirectory(Qdr615Control/capture)
 add_subdirectory(Qdr615Control/screen)
 add_subdirectory(Qdr615Control/windows)
-add_subdirectory(packaging/windows)
 
 # Tests and programs that run the DLL under Wine: ON in the win64 preset (the
-# 32-bit build cannot run here); cmake/Qdr615WineTests.cmake adds them.
+# 32-bit build cannot run here); cmake/Qdr615WineTests.cmake adds them. Before
+# the installer, whose test runs under Wine too.
 option(QDR615_WINE_TESTS "Build the tests and examples that run the DLL under Wine" OFF)
 if(QDR615_WINE_TESTS)
     include(Qdr615WineTests)
 endif()
+add_subdirectory(packaging/windows)

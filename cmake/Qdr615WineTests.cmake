@@ -21,6 +21,15 @@ set(QDR615_SIM_EXECUTABLE ${PROJECT_SOURCE_DIR}/build/default/bin/qdr615-sim
 set(QDR615_WINE_RUN ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QDR615_WINE_RUN})
 set(QDR615_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+# Wine's menu builder (a shortcut made by the installer), the window manager and
+# the simulator write below the home: the Wine tests get one of their own in
+# the build tree, never the user's.
+set(QDR615_WINE_HOME ${CMAKE_BINARY_DIR}/wine-home)
+file(MAKE_DIRECTORY ${QDR615_WINE_HOME})
+set(QDR615_WINE_HOME_ENVIRONMENT
+    HOME=${QDR615_WINE_HOME} XDG_CONFIG_HOME=${QDR615_WINE_HOME}/config
+    XDG_DATA_HOME=${QDR615_WINE_HOME}/data XDG_CACHE_HOME=${QDR615_WINE_HOME}/cache
+    XDG_STATE_HOME=${QDR615_WINE_HOME}/state)
 
 add_test(NAME wine.prefix
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh --serve ${QDR615_WINE_PREFIX})
@@ -28,13 +37,14 @@ add_test(NAME wine.prefix.remove
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh --remove ${QDR615_WINE_PREFIX})
 set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine_prefix)
 set_tests_properties(wine.prefix.remove PROPERTIES FIXTURES_CLEANUP wine_prefix)
-set_tests_properties(wine.prefix wine.prefix.remove PROPERTIES LABELS wine SKIP_RETURN_CODE 77)
+set_tests_properties(wine.prefix wine.prefix.remove PROPERTIES LABELS wine SKIP_RETURN_CODE 77
+    ENVIRONMENT "${QDR615_WINE_HOME_ENVIRONMENT}")
 
 # Marks tests as run under Wine (label wine): in the run's prefix, skipped
 # without wine64.
 function(qdr615_wine_test_properties)
     set_tests_properties(${ARGN} PROPERTIES
-        ENVIRONMENT "WINEPREFIX=${QDR615_WINE_PREFIX}"
+        ENVIRONMENT "WINEPREFIX=${QDR615_WINE_PREFIX};${QDR615_WINE_HOME_ENVIRONMENT}"
         FIXTURES_REQUIRED wine_prefix
         LABELS wine
         SKIP_RETURN_CODE 77)
