@@ -19,6 +19,7 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 shift
 program=$1 regsvr=$2 module=$3 splash_bmp=$4
+trap 'echo "window_manager_test.sh: line $LINENO ended the test (status $?)"' ERR
 starts=${QDR615_SPLASH_STARTS:-4}
 
 source "$(dirname "$0")/../../test_support/private_home.sh"
@@ -41,7 +42,9 @@ done
 # The window of the given title once it is on the screen (empty after `seconds`).
 visible_window() {
     local title=$1 seconds=$2
-    timeout "$seconds" xdotool search --sync --onlyvisible --name "$title" 2>/dev/null | head -1
+    # head ends the pipe after the first window: xdotool may then die of SIGPIPE.
+    { timeout "$seconds" xdotool search --sync --onlyvisible --name "$title" 2>/dev/null || true; } |
+        head -1
 }
 
 # "x y" of the window's top-left corner on the screen.
