@@ -1,9 +1,7 @@
-# The Windows build's programs that run under Wine: GoogleTest built from
-# Debian's sources by the cross compiler, the device library's tests, the
-# end-to-end test against the simulator, the console example and the control
-# module Qdr615Control.ocx. ctest runs
-# every Windows program through scripts/wine-run.sh in one Wine prefix, made
-# at the start of the test run and removed at its end.
+# The runner of the Windows build's tests under Wine: GoogleTest built from Debian's sources by
+# the cross compiler, and ctest running every Windows program through scripts/wine-run.sh in one
+# Wine prefix, made at the start of the test run and removed at its end. Each layer adds its own
+# Wine tests (its tests/win32 folder) and marks them with qdr615_wine_test_properties.
 if(NOT BUILD_TESTING)
     message(FATAL_ERROR "QDR615_WINE_TESTS needs BUILD_TESTING")
 endif()
@@ -49,9 +47,3 @@ function(qdr615_wine_test_properties)
         LABELS wine
         SKIP_RETURN_CODE 77)
 endfunction()
-
-add_subdirectory(test_support)
-add_subdirectory(examples)
-add_subdirectory(qdr615core/tests/wine)
-add_subdirectory(Qdr615Control/windows/tests)
-add_subdirectory(app/win32/tests)
