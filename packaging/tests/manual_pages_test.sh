@@ -41,7 +41,15 @@ check_page() {
     done
 }
 
-check_page qdr615-cli OPTIONS PROPERTIES "EXIT STATUS" EXAMPLES
-check_page qdr615-sim OPTIONS "EXIT STATUS" EXAMPLES
+check_page qdr615-cli OPTIONS PROPERTIES "EXIT STATUS" EXAMPLES "SEE ALSO"
+check_page qdr615-sim OPTIONS "EXIT STATUS" EXAMPLES "SEE ALSO"
+# SEE ALSO names the program and the other tools.
+for tool in qdr615-cli qdr615-sim qdr615-host qdr615-regsvr; do
+    see_also=$(render "$tool" | sed -n '/^SEE ALSO$/,/^[A-Z]/p')
+    for page in Qdr615 qdr615-cli qdr615-sim qdr615-host qdr615-regsvr; do
+        [ "$page" = "$tool" ] && continue
+        grep -qF "$page(1)" <<<"$see_also" || fail "$tool: SEE ALSO lacks $page(1)"
+    done
+done
 [ $failed -eq 0 ] && echo "manual pages: sections and options as expected"
 exit $failed

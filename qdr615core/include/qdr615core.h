@@ -12,6 +12,10 @@
  *   qdr615_set_baud_rate run on the caller's thread, one at a time per record.
  *   qdr615_disconnect must not be called on the record's reader thread (from
  *   a notification handler run there): it then returns 0 and changes nothing.
+ *   qdr615_init and qdr615_shutdown refuse a record that is connected (its
+ *   reader is running, or ended on a lost link and not yet disconnected):
+ *   they return 0 and change nothing; disconnect first. Every record
+ *   operation given a NULL record returns 0.
  * - Command exports (qdr615_cmd_*) take the value of the record's port field,
  *   run on the caller's thread and block it until the 6-byte frame is written,
  *   at most about 300 ms: a peer that takes nothing for that long fails the
@@ -239,6 +243,7 @@ QDR615_API int32_t qdr615_shutdown(scope_device *device); /* ordinal 2 */
 QDR615_API int32_t qdr615_connect(scope_device *device, const char *port_name,
                                   qdr615_window window);                     /* ordinal 3 */
 QDR615_API int32_t qdr615_disconnect(scope_device *device);                  /* ordinal 4 */
+/* NULL bytes with a count above 0 return 0. */
 QDR615_API int32_t qdr615_checksum(const uint8_t *bytes, uint32_t count);    /* ordinal 5 */
 QDR615_API int32_t qdr615_cmd_beep(qdr615_handle port);                      /* ordinal 6 */
 QDR615_API int32_t qdr615_set_baud_rate(scope_device *device, int32_t baud); /* ordinal 7 */

@@ -30,5 +30,7 @@ bool send_command(qdr615_handle port, uint8_t code, uint8_t param1, uint8_t para
 }  // namespace qdr615
 
 int32_t qdr615_checksum(const uint8_t *bytes, uint32_t count) {
+    if (bytes == nullptr && count != 0)
+        return 0;
     return static_cast<int32_t>(qdr615::frame_checksum(bytes, count));
 }

@@ -9,6 +9,9 @@ namespace qdr615 {
 // Line formats of the trace.
 inline constexpr const char kTraceSent[] = "SENT - %s\n";
 inline constexpr const char kTraceReceived[] = "RECEIVED - %s\n";
+// The stream's overflow guard: a library never writes to its host's
+// standard streams, so its one warning goes here.
+inline constexpr const char kTraceOverflow[] = "Panic: Buffer overflow imminent\n";
 
 // Size past which the trace starts a new file, keeping one previous file
 // (qdr615dbg.log.1): the trace is for diagnosis and must not fill the disk.

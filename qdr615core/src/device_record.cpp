@@ -4,9 +4,13 @@
 #include "os.h"
 #include "qdr615core.h"
 #include "rx_stream.h"
+#include "serial_link.h"
 #include "stop_event.h"
 
 int32_t qdr615_init(scope_device *device) {
+    // Wiping a connected record would leave its reader running on freed state.
+    if (device == nullptr || qdr615::has_reader(device))
+        return 0;
     std::memset(device, 0, sizeof *device);
     const qdr615_handle stop = qdr615::stop_event_create();
     if (stop == QDR615_INVALID_HANDLE)
@@ -22,6 +26,9 @@ int32_t qdr615_init(scope_device *device) {
 }
 
 int32_t qdr615_shutdown(scope_device *device) {
+    // The reader of a connected record still writes into the stream page.
+    if (device == nullptr || qdr615::has_reader(device))
+        return 0;
     rx_buffer &stream = device->stream;
     if (stream.capacity != 0) {
         // A record whose init got no page has a capacity but no memory.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "debug_trace.h"
 #include "decoders.h"
 #include "notification.h"
 #include "os.h"
@@ -12,11 +13,10 @@ namespace qdr615 {
 
 namespace {
 
-// There is no message box in the library: the warning goes to standard error
-// in one write and the reader goes on at once.
+// There is no message box in the library, and the host's standard error is
+// not ours: the warning is one trace line and the reader goes on at once.
 void warn_overflow() {
-    static constexpr char kText[] = "Panic: Buffer overflow imminent\n";
-    os::write_error_line(kText, sizeof kText - 1);
+    debug_trace(kTraceOverflow, nullptr);
 }
 
 bool is_frame_state(int32_t state) {

@@ -44,6 +44,7 @@ port_lines &lines() {
 // What a reader_thread handle names.
 struct reader_holder {
     std::thread thread;
+    const scope_device *device;
 };
 
 qdr615_handle open_port(const char *port_name) {
@@ -70,6 +71,7 @@ bool close_port(qdr615_handle port) {
 // Starts the reader; QDR615_INVALID_HANDLE if it could not be started.
 qdr615_handle start_reader(scope_device *device) {
     auto holder = std::make_unique<reader_holder>();
+    holder->device = device;
     const qdr615_handle handle =
         handle_insert(handle_kind::thread, reinterpret_cast<intptr_t>(holder.get()));
     if (handle == QDR615_INVALID_HANDLE)
@@ -94,6 +96,13 @@ void join_reader(qdr615_handle handle) {
 }
 
 }  // namespace
+
+bool has_reader(const scope_device *device) {
+    intptr_t object = 0;
+    if (!handle_lookup(device->reader_thread, handle_kind::thread, &object))
+        return false;
+    return reinterpret_cast<const reader_holder *>(object)->device == device;
+}
 
 int32_t write_port(qdr615_handle port, const uint8_t *bytes, size_t count) {
     const os::native duplicate = handle_duplicate_port(port);
@@ -130,7 +139,7 @@ int32_t write_port(qdr615_handle port, const uint8_t *bytes, size_t count) {
 using namespace qdr615;
 
 int32_t qdr615_connect(scope_device *device, const char *port_name, qdr615_window window) {
-    if (device->connected != 0)
+    if (device == nullptr || port_name == nullptr || device->connected != 0)
         return 0;
     // A record without its stream page or stop event could neither take
     // chunks nor be stopped: refuse it rather than start a reader.
@@ -163,7 +172,7 @@ int32_t qdr615_connect(scope_device *device, const char *port_name, qdr615_windo
 
 int32_t qdr615_disconnect(scope_device *device) {
     // On its own reader thread the join could never end: refuse, change nothing.
-    if (device->connected == 0 || on_reader_thread_of(device))
+    if (device == nullptr || device->connected == 0 || on_reader_thread_of(device))
         return 0;
     stop_event_signal(device->stop_event);
     join_reader(device->reader_thread);
@@ -174,6 +183,8 @@ int32_t qdr615_disconnect(scope_device *device) {
 }
 
 int32_t qdr615_set_baud_rate(scope_device *device, int32_t baud) {
+    if (device == nullptr)
+        return 0;
     const os::native duplicate = handle_duplicate_port(device->port);
     if (duplicate == os::kNone)
         return 0;

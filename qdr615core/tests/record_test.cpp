@@ -109,6 +109,23 @@ TEST(Record, InitWithoutAStopEventLeavesTheRecordZero) {
     EXPECT_EQ(test_support::open_descriptors(), fds_before);
 }
 
+// A NULL record (or NULL bytes) is refused, never followed.
+TEST(Record, NullArgumentsAreRefused) {
+    EXPECT_EQ(qdr615_init(nullptr), 0);
+    EXPECT_EQ(qdr615_shutdown(nullptr), 0);
+    EXPECT_EQ(qdr615_connect(nullptr, "COM1", nullptr), 0);
+    EXPECT_EQ(qdr615_disconnect(nullptr), 0);
+    EXPECT_EQ(qdr615_set_baud_rate(nullptr, 57600), 0);
+    EXPECT_EQ(qdr615_checksum(nullptr, 8), 0);
+    EXPECT_EQ(qdr615_checksum(nullptr, 0), 0x100);  // no bytes: the checksum of none
+
+    scope_device device{};
+    ASSERT_EQ(qdr615_init(&device), 1);
+    EXPECT_EQ(qdr615_connect(&device, nullptr, nullptr), 0);
+    EXPECT_EQ(device.connected, 0);
+    EXPECT_EQ(qdr615_shutdown(&device), 1);
+}
+
 TEST(StopEvent, IsManualResetAndReportedToTheParser) {
     scope_device device{};
     EXPECT_FALSE(stop_requested(&device));  // no event at all

@@ -158,7 +158,7 @@ TEST_F(RxStream, RecordWithoutBufferDropsEveryChunk) {
 }
 
 // The guard looks at the bytes held: more than capacity - 512 drops the chunk
-// with a warning on standard error and goes on.
+// with a warning in the trace (never on the host's standard error) and goes on.
 TEST_F(RxStream, OverflowGuard) {
     struct Case {
         uint32_t used;
@@ -166,18 +166,19 @@ TEST_F(RxStream, OverflowGuard) {
     };
     for (const Case &c : {Case{4096 - 512, false}, Case{4096 - 511, true}, Case{4096, true}}) {
         SCOPED_TRACE("used " + std::to_string(c.used));
+        test_support::PrivateHome home;  // a trace of this case's own
         TestRecord record;
         record.device().stream.used = c.used;  // zero bytes: garbage
         testing::internal::CaptureStderr();
         record.feed(command_bytes(24));
-        const std::string warning = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        const std::string trace = home.trace_text();
         if (c.dropped) {
-            EXPECT_NE(warning.find("Buffer overflow imminent"), std::string::npos);
-            EXPECT_NE(warning.find("Panic"), std::string::npos);
+            EXPECT_EQ(trace, "Panic: Buffer overflow imminent\n");
             EXPECT_TRUE(record.notifications().empty());
             EXPECT_EQ(record.stream().used, c.used);
         } else {
-            EXPECT_EQ(warning, "");
+            EXPECT_EQ(trace, "RECEIVED - TX_COMMAND_HOLD_ON\n");
             EXPECT_EQ(record.notifications().size(), 1u);
             EXPECT_EQ(record.stream().used, 0u);
         }

@@ -303,6 +303,40 @@ TEST_F(SerialLink, LostLinkEndsTheReaderQuietly) {
     EXPECT_EQ(device.connected, 0);
 }
 
+// Init would wipe, and shutdown free, what the running reader uses: both are
+// refused while the record is connected, also after its link was lost, and
+// leave it whole for the disconnect that follows.
+TEST_F(SerialLink, InitAndShutdownRefuseAConnectedRecord) {
+    const size_t threads_before = test_support::running_threads();
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "after a lost link" : "while the reader runs");
+        test_support::PtyScopePeer peer{test_support::PtyScopePeer::PortEnd::kept};
+        ASSERT_TRUE(peer.ok());
+        ASSERT_EQ(qdr615_connect(&device, peer.path().c_str(), &window), 1);
+        if (lost) {
+            peer.unplug();
+            ASSERT_TRUE(test_support::eventually(
+                [&] { return test_support::running_threads() == threads_before; }));
+        }
+        // Fields the reader never writes: read them while it may run.
+        const qdr615_handle port = device.port, stop = device.stop_event;
+        const qdr615_handle reader = device.reader_thread;
+        uint8_t *const page = device.stream.data;
+        EXPECT_EQ(qdr615_init(&device), 0);
+        EXPECT_EQ(qdr615_shutdown(&device), 0);
+        EXPECT_EQ(device.port, port);
+        EXPECT_EQ(device.stop_event, stop);
+        EXPECT_EQ(device.reader_thread, reader);
+        EXPECT_EQ(device.stream.data, page);
+        EXPECT_NE(device.stream.capacity, 0u);
+        EXPECT_EQ(device.connected, 1);
+        EXPECT_EQ(qdr615_disconnect(&device), 1);
+    }
+    // Disconnected, both work again.
+    EXPECT_EQ(qdr615_shutdown(&device), 1);
+    EXPECT_EQ(qdr615_init(&device), 1);
+}
+
 TEST_F(SerialLink, ManyCyclesLeaveNoDescriptorOrThreadBehind) {
     const size_t fds_before = test_support::open_descriptors();
     const size_t threads_before = test_support::running_threads();
