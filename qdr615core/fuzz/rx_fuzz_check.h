@@ -10,7 +10,7 @@
 #include "protocol.h"
 #include "rx_stream.h"
 #ifdef _WIN32
-#include "../tests/message_only_window.h"
+#include "../tests/win32/message_only_window.h"
 #endif
 
 namespace qdr615::rx_check {

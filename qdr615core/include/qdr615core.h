@@ -63,8 +63,10 @@
  * - The handles are the library's own values in front of the system's
  *   HANDLEs, never a HANDLE itself, so a stale port value reaches nothing.
  *   The invalid handle, all bits set, equals INVALID_HANDLE_VALUE.
- * - The port name goes to CreateFileA as given, except that "COMn" with
- *   n >= 10 becomes "\\.\COMn", the only name the system knows it by.
+ * - A bare port name goes to CreateFileA in the device namespace: "COM12"
+ *   becomes "\\.\COM12", the only name the system knows COM10 and up by (for
+ *   COM1 to COM9 the same device as the bare name). A name holding "\", "/"
+ *   or ":" is a path and goes as given.
  * - The debug trace is %LOCALAPPDATA%\qdr615\qdr615dbg.log, lines ending in
  *   CR LF; past 4 MB it becomes qdr615dbg.log.1 and a new file starts.
  * - Ordinals 1 to 24 as listed below. The trigger-level export is __stdcall:

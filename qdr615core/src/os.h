@@ -1,6 +1,6 @@
 // The device library's one door to the operating system. Everything else in
-// the library is portable C++ with no system header; os_posix.cpp (and the
-// Windows build's os_win32.cpp beside it) implement what is declared here.
+// the library is portable C++ with no system header; posix/os.cpp (and the
+// Windows build's win32/os.cpp) implement what is declared here.
 #pragma once
 
 #include <cstddef>

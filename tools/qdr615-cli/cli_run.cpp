@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "com/com.h"
-#include "port_list.h"
 #include "qdr615control/atomic_file.h"
 #include "qdr615control/automation_guids.h"
 #include "qdr615control/sample_csv.h"
@@ -370,10 +369,9 @@ void PrintMeasures(const CliOptions &options, const qdr615control::SampleFrame &
 
 // A name as one line of text: control characters (a newline in a link's target
 // would start a line of its own) are shown as \xNN.
-std::string OneLine(const QString &text) {
-    const QByteArray bytes = text.toUtf8();
+std::string OneLine(const std::string &text) {
     std::string out;
-    for (const char c : bytes) {
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F || c == '\\') {
             char escaped[8];
@@ -388,9 +386,9 @@ std::string OneLine(const QString &text) {
 
 }  // namespace
 
-std::string PortLine(const PortEntry &port) {
+std::string PortLine(const serialport::port_entry &port) {
     std::string line = OneLine(port.name);
-    if (!port.description.isEmpty()) {
+    if (!port.description.empty()) {
         line += "\t" + OneLine(port.description);
     }
     return line;
@@ -399,7 +397,7 @@ std::string PortLine(const PortEntry &port) {
 int ListPortsTo(std::FILE *out, std::FILE *err) {
     try {
         Output output(out);
-        for (const PortEntry &port : ListPorts(SystemPortRoots())) {
+        for (const serialport::port_entry &port : serialport::list_ports()) {
             output.Write(PortLine(port) + "\n");
         }
         output.Flush();

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "cli_options.h"
-#include "port_list.h"
+#include "serialport/port_list.h"
 
 namespace qdr615cli {
 
 // One line of --list-ports, without its end: name, tab, description. Control
 // characters and backslashes are shown as \xNN, so a name is always one line.
-std::string PortLine(const PortEntry &port);
+std::string PortLine(const serialport::port_entry &port);
 
 // Exit status: 0 done, 1 failed (the reason written to `err`); a write to
 // `out` that fails is a failure.

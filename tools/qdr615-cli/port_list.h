@@ -1,27 +1,42 @@
-// The serial ports a user may give to --port: COM names registered by running
-// simulators (and the user's own COM links), /dev/serial/by-id, ttyUSB and
-// ttyACM devices, each with what the system tells about it.
+// The port list in Qt's strings, for the program's port box until it takes
+// serialport/port_list.h itself; the list is serialport's.
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <vector>
+
+#include "serialport/port_list.h"
 
 namespace qdr615cli {
 
 struct PortEntry {
-    QString name;         // what --port takes
+    QString name;
     QString description;  // may be empty
 };
 
 struct PortRoots {
-    QString com_links;  // ${XDG_CONFIG_HOME:-~/.config}/qdr615/ports; empty: none
+    QString com_links;  // empty: none
     QString dev = QStringLiteral("/dev");
     QString sys_tty = QStringLiteral("/sys/class/tty");
 };
 
-// The roots of this machine and user.
-PortRoots SystemPortRoots();
+inline PortRoots SystemPortRoots() {
+    const serialport::port_roots roots = serialport::system_port_roots();
+    return {QFile::decodeName(roots.com_links.c_str()), QFile::decodeName(roots.dev.c_str()),
+            QFile::decodeName(roots.sys_tty.c_str())};
+}
 
-std::vector<PortEntry> ListPorts(const PortRoots &roots);
+inline std::vector<PortEntry> ListPorts(const PortRoots &roots) {
+    serialport::port_roots native;
+    native.com_links = QFile::encodeName(roots.com_links).toStdString();
+    native.dev = QFile::encodeName(roots.dev).toStdString();
+    native.sys_tty = QFile::encodeName(roots.sys_tty).toStdString();
+    std::vector<PortEntry> ports;
+    for (const serialport::port_entry &port : serialport::list_ports(native))
+        ports.push_back(
+            {QFile::decodeName(port.name.c_str()), QString::fromUtf8(port.description.c_str())});
+    return ports;
+}
 
 }  // namespace qdr615cli

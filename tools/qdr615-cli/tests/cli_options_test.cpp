@@ -1,4 +1,5 @@
 #include "cli_options.h"
+#include "cli_run.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,17 @@ TEST(CliOptions, HelpNamesEveryOptionAndTheExitCodes) {
         });
         EXPECT_TRUE(listed) << name.toStdString() << " " << set.toStdString();
     }
+}
+
+// A port is one line of --list-ports whatever its name or a link's target holds: control
+// characters and backslashes as \xNN, bytes beyond ASCII as they are.
+TEST(PortLine, NameTabDescriptionOnOneLine) {
+    EXPECT_EQ(PortLine({"COM3", "simulator"}), "COM3\tsimulator");
+    EXPECT_EQ(PortLine({"/dev/ttyUSB0", ""}), "/dev/ttyUSB0");
+    EXPECT_EQ(PortLine({"COM3", "link to /tmp/a\nCOM9\tfake\\"}),
+              "COM3\tlink to /tmp/a\\x0ACOM9\\x09fake\\x5C");
+    EXPECT_EQ(PortLine({"/dev/serial/by-id/usb-Caf\xC3\xA9\x7F", "Maker \xC2\xB5Scope"}),
+              "/dev/serial/by-id/usb-Caf\xC3\xA9\\x7F\tMaker \xC2\xB5Scope");
 }
 
 }  // namespace

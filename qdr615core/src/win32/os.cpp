@@ -7,9 +7,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "os.h"
 #include "protocol.h"
+#include "serialport/device_namespace.h"
 
 namespace qdr615::os {
 
@@ -30,21 +32,6 @@ native native_of(HANDLE handle) {
 // A manual-reset event, not signalled, without a name; null on failure.
 HANDLE new_manual_event() {
     return CreateEventA(nullptr, TRUE, FALSE, nullptr);
-}
-
-// --- Port names --------------------------------------------------------------
-
-// True for "COMn" (any case) with n of two or more digits: the bare name is
-// known to the system only for COM1 to COM9, higher ports only in the device
-// namespace "\\.\COMn".
-bool needs_device_prefix(const char *name) {
-    if (_strnicmp(name, "COM", 3) != 0)
-        return false;
-    const char *digits = name + 3;
-    size_t count = 0;
-    while (digits[count] >= '0' && digits[count] <= '9')
-        ++count;
-    return digits[count] == '\0' && count >= 2 && digits[0] != '0';
 }
 
 // --- Port settings -----------------------------------------------------------
@@ -91,20 +78,15 @@ native port_open(const char *name) {
         SetLastError(ERROR_INVALID_NAME);
         return kNone;
     }
-    char prefixed[MAX_PATH];
-    const char *path = name;
-    if (needs_device_prefix(name)) {
-        const int n = std::snprintf(prefixed, sizeof prefixed, "\\\\.\\%s", name);
-        if (n < 0 || static_cast<size_t>(n) >= sizeof prefixed) {
-            SetLastError(ERROR_INVALID_NAME);
-            return kNone;
-        }
-        path = prefixed;
+    const std::string path = serialport::device_namespace_path(name);
+    if (path.size() >= MAX_PATH) {
+        SetLastError(ERROR_INVALID_NAME);
+        return kNone;
     }
     // Share mode 0: a second record or program is refused while this one
     // holds the port (Wine's ports on a pseudo-terminal do not refuse).
-    const HANDLE port = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OVERLAPPED, nullptr);
+    const HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE)
         return kNone;
     if (!apply_line_settings(port)) {

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "../message_only_window.h"
+#include "message_only_window.h"
 #include "qdr615core.h"
 #include "test_support/file_text.h"
 #include "test_support/private_home.h"

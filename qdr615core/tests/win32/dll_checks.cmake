@@ -9,7 +9,7 @@ foreach(_what exports imports)
                 ${QDR615CORE_BITS})
 endforeach()
 
-set(_header_check ${CMAKE_CURRENT_LIST_DIR}/header_check.c)
+set(_header_check ${CMAKE_CURRENT_LIST_DIR}/../header_check.c)
 add_test(NAME header_c_win${QDR615CORE_BITS}
     COMMAND ${CMAKE_C_COMPILER} -std=c11 -Wall -Wextra -Werror -pedantic -fsyntax-only
             -I${CMAKE_CURRENT_SOURCE_DIR}/include ${_header_check})
