@@ -1,7 +1,7 @@
-// What the scope control asks of its window system, one file per system
-// (CQdr615CtrlQt.cpp over Qt widgets, windows/CQdr615CtrlWin32.cpp over the
-// system's own windows): the shell of the screen's commands, the words on the
-// screen and the About box. The control itself is the same on both.
+// What the scope control asks of its window system, the same files for each
+// (qt/ over Qt widgets, win32/ over the system's own windows): the shell of
+// the screen's commands and the words on the screen (ControlScreenShell.cpp),
+// the About box (AboutBox.cpp). The control itself is the same on both.
 #pragma once
 
 #include <memory>

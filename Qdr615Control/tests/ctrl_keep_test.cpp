@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "QtScreenShell.h"
+#include "ControlScreenShell.h"
 #include "ctrl_probe.h"
 #include "qdr615control/atomic_file.h"
 #include "qdr615control/scope_labels.h"
@@ -76,12 +76,12 @@ using MenuItems = std::vector<qdr615screen::ScreenShell::MenuItem>;
 // Qt's shell with the user's answers scripted: the menu and the file dialog
 // answer what the test says, failure reports are collected; clipboard and
 // files are real.
-class ScriptedShell : public QtScreenShell {
+class ScriptedShell : public ControlScreenShell {
 public:
     ScriptedShell(QWidget *parent, std::function<int(const MenuItems &)> &menu,
                   std::function<std::string(const FileChoice &)> &file,
                   std::vector<std::string> &failures)
-        : QtScreenShell(parent), menu_(menu), file_(file), failures_(failures) {}
+        : ControlScreenShell(parent), menu_(menu), file_(file), failures_(failures) {}
     int RunMenu(const MenuItems &items, gdi::Point) override { return menu_ ? menu_(items) : -1; }
     std::string ChooseFile(const FileChoice &choice) override { return file_(choice); }
     void ReportFailure(const std::string &text) override { failures_.push_back(text); }

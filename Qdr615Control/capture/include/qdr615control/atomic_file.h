@@ -1,19 +1,29 @@
-// Files written whole or not at all: the bytes go to a temporary file in the
-// target's folder, which replaces the target only once everything is written.
-// A symlink is followed to its final target, which is what gets replaced; an
-// existing FIFO or character device, and "-" (standard output), are written
-// directly instead; anything else that is not a regular file is refused.
+// Files written whole or not at all: the bytes go to a temporary file with a
+// name of its own in the target's folder, which replaces the target only once
+// everything is written; no other file there is touched. On Linux a symlink is
+// followed to its final target, which is what gets replaced; an existing FIFO
+// or character device, and "-" (standard output), are written directly
+// instead; anything else that is not a regular file is refused.
 #pragma once
 
+#include <string>
+
+#if !defined(_WIN32)
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#endif
 
 namespace qdr615control {
 
 // Empty on success, else why it failed; on failure no file is left behind and
 // a replaced file keeps its mode. `path` is the name as the system takes it:
-// bytes, in whatever encoding the user's files are named.
+// on Linux bytes, in whatever encoding the user's files are named; on Windows
+// UTF-8.
+std::string WriteWholeFile(const std::string &path, const std::string &bytes);
+
+#if !defined(_WIN32)
+// The same with Qt's types, for the Linux control and tools.
 QString WriteFileAtomically(const QByteArray &path, const QByteArray &bytes);
 // The same for a name the user picked in the toolkit (encoded as the toolkit does).
 QString WriteFileAtomically(const QString &path, const QByteArray &bytes);
@@ -26,5 +36,6 @@ QString WritePngAtomically(const QString &path, const QImage &image);
 QString ArgumentText(const char *argument);
 // The bytes ArgumentText was given back, for a name taken from the command line.
 QByteArray ArgumentBytes(const QString &text);
+#endif
 
 }  // namespace qdr615control

@@ -1,7 +1,7 @@
 // CQdr615PropPage on the system's property frames: the page is dialog
 // resource 200 with the caption string 200 ("General"). It has no fields, so
 // it is never dirty and applying it changes nothing on the controls it shows.
-#include "PropertyPage.h"
+#include "CQdr615PropPage.h"
 
 #include <ocidl.h>
 #include <olectl.h>
@@ -46,9 +46,9 @@ SIZE PageSize() {
     return {MulDiv(250, unit_x, 4), MulDiv(62, unit_y, 8)};
 }
 
-class PropertyPage final : public IPropertyPage {
+class CQdr615PropPage final : public IPropertyPage {
 public:
-    ~PropertyPage() {
+    ~CQdr615PropPage() {
         Deactivate();
         SetObjects(0, nullptr);
         SetPageSite(nullptr);
@@ -151,7 +151,7 @@ private:
 }  // namespace
 
 HRESULT GetPageClassObject(REFIID iid, void **out) {
-    return ClassFactory<PropertyPage>::Get(iid, out);
+    return ClassFactory<CQdr615PropPage>::Get(iid, out);
 }
 
 }  // namespace qdr615win

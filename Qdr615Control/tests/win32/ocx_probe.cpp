@@ -6,6 +6,8 @@
 //   call MODULE EXPORT    loads the module, calls one of its parameterless
 //                         exports, prints the HRESULT as 0xXXXXXXXX
 //   version MODULE        the version resource's fields, "Name: value" lines
+#include "win32/text.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -27,24 +29,12 @@ const wchar_t *const kOwnedKeys[] = {
     L"Interface\\{48ECC561-DF3D-4F76-959F-7ADF5F086784}",
 };
 
-std::string Narrow(const std::wstring &text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-    return out;
-}
-
 void DumpKey(HKEY root, const std::wstring &path, std::vector<std::string> &lines) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
         return;
     }
-    lines.push_back(Narrow(path) + "||");  // the key itself
+    lines.push_back(win32::to_utf8(path) + "||");  // the key itself
     for (DWORD i = 0;; ++i) {
         wchar_t name[256];
         DWORD name_size = 256;
@@ -57,13 +47,14 @@ void DumpKey(HKEY root, const std::wstring &path, std::vector<std::string> &line
         }
         std::string value;
         if (type == REG_SZ) {
-            value = Narrow(std::wstring(
+            value = win32::to_utf8(std::wstring(
                 reinterpret_cast<const wchar_t *>(data),
                 wcsnlen(reinterpret_cast<const wchar_t *>(data), data_size / sizeof(wchar_t))));
         } else {
             value = "<type " + std::to_string(type) + ">";
         }
-        lines.push_back(Narrow(path) + "|" + (name_size == 0 ? "@" : Narrow(name)) + "|" + value);
+        lines.push_back(win32::to_utf8(path) + "|" + (name_size == 0 ? "@" : win32::to_utf8(name)) +
+                        "|" + value);
     }
     for (DWORD i = 0;; ++i) {
         wchar_t name[256];

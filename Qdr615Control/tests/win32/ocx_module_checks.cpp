@@ -290,13 +290,15 @@ void CheckPersistence() {
     third->Release();
 }
 
-// The property frame's window: read while it is shown, then closed with OK.
+// The property frame's window: read while it is shown, again at each tick
+// until its tab and page are there or the deadline passes, then closed with OK.
 struct FrameSeen {
     std::wstring caption;
     std::wstring tab;
     int ticks = 0;
     int tabs = 0;
     bool body = false;
+    ULONGLONG deadline = 0;
 };
 FrameSeen g_frame;
 
@@ -323,7 +325,6 @@ void CALLBACK ReadFrame(HWND, UINT, UINT_PTR timer, DWORD) {
     EnumThreadWindows(GetCurrentThreadId(), FindFrame, reinterpret_cast<LPARAM>(&frame));
     if (frame == nullptr)
         return;  // not shown yet
-    KillTimer(nullptr, timer);
     wchar_t text[256] = L"";
     GetWindowTextW(frame, text, 256);
     g_frame.caption = text;
@@ -338,6 +339,9 @@ void CALLBACK ReadFrame(HWND, UINT, UINT_PTR timer, DWORD) {
         g_frame.tab = text;
     }
     EnumChildWindows(frame, FindBody, 0);
+    if ((g_frame.tabs == 0 || !g_frame.body) && GetTickCount64() < g_frame.deadline)
+        return;  // the page not laid out yet
+    KillTimer(nullptr, timer);
     PostMessageW(frame, WM_COMMAND, IDOK, 0);
 }
 
@@ -377,6 +381,7 @@ void CheckPropertyPage() {
 
     PutText(ctl, L"ComPort", L"COM4");
     IOleObject *ole = Query<IOleObject>(ctl, IID_IOleObject);
+    g_frame.deadline = GetTickCount64() + 30000;
     SetTimer(nullptr, 0, 100, ReadFrame);
     const HRESULT shown = ole->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, nullptr, nullptr);
     ole->Release();

@@ -76,13 +76,15 @@ bool Drive(IDispatch *ctl, const wchar_t *port) {
     const bool confirmed = PumpUntil([&] { return GetLong(ctl, L"Timebase") == wanted; });
     std::printf("Timebase %ld -> %ld confirmed by the scope: %ld\n", before, wanted,
                 GetLong(ctl, L"Timebase"));
+    // The first sample frame may come after the confirmation: the count is
+    // taken once frames arrive, then it must grow.
+    const bool arriving = PumpUntil([&] { return GetLong(ctl, L"SampleFrames") > 0; });
     const long frames = GetLong(ctl, L"SampleFrames");
-    Pump(1000);
-    const long later = GetLong(ctl, L"SampleFrames");
-    std::printf("SampleFrames %ld, a second later %ld\n", frames, later);
+    const bool growing = PumpUntil([&] { return GetLong(ctl, L"SampleFrames") > frames; });
+    std::printf("SampleFrames %ld, then %ld\n", frames, GetLong(ctl, L"SampleFrames"));
     point->Unadvise(cookie);
     point->Release();
-    return settings && confirmed && frames > 0 && later > frames;
+    return settings && confirmed && arriving && growing;
 }
 
 // Hold on: the scope sends no further sample frame, so the picture drawn
@@ -94,8 +96,19 @@ bool Hold(IDispatch *ctl) {
     V_BOOL(&on) = VARIANT_TRUE;
     Call(ctl, L"Hold", DISPATCH_PROPERTYPUT, &on, nullptr);
     const bool held = PumpUntil([&] { return GetLong(ctl, L"Hold") != 0; });
-    // A frame on its way when the scope held arrives whole within this.
-    Pump(800);
+    // A frame on its way when the scope held arrives whole: the count then
+    // stays put for 800 ms, however slowly the machine runs.
+    long count = GetLong(ctl, L"SampleFrames");
+    ULONGLONG still_since = GetTickCount64();
+    const ULONGLONG end = still_since + 30000;
+    while (GetTickCount64() - still_since < 800 && GetTickCount64() < end) {
+        Pump(50);
+        const long now = GetLong(ctl, L"SampleFrames");
+        if (now != count) {
+            count = now;
+            still_since = GetTickCount64();
+        }
+    }
     std::printf("Hold confirmed by the scope: %s\n", held ? "yes" : "no");
     return held;
 }
@@ -218,7 +231,8 @@ int wmain(int argc, wchar_t **argv) {
                 // On screen until the screenshot is taken (FILE.bmp.shot appears).
                 const std::string shot = bmp + ".shot";
                 PumpUntil(
-                    [&] { return GetFileAttributesA(shot.c_str()) != INVALID_FILE_ATTRIBUTES; });
+                    [&] { return GetFileAttributesA(shot.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                    120000);
                 Call(ctl, L"Disconnect", DISPATCH_METHOD, nullptr, nullptr);
                 ctl->Release();
                 control->Release();

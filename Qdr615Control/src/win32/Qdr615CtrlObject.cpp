@@ -9,11 +9,12 @@
 #include "qdr615screen/ScopeScreen.h"
 
 #include "ComObject.h"
-#include "ControlObject.h"
+#include "Qdr615CtrlObject.h"
 #include "DispatchBridge.h"
 #include "Guids.h"
 #include "ModuleCount.h"
 #include "Qdr615ResourceText.h"
+#include "win32/module_path.h"
 
 #include <ocidl.h>
 #include <ole2.h>
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qdr615win {
@@ -33,12 +35,12 @@ constexpr const wchar_t *kBagNames[] = {L"_Version", L"_ExtentX", L"_ExtentY", L
 
 HRESULT LoadOwnTypeInfo(const GUID &guid, ITypeInfo **out) {
     *out = nullptr;
-    wchar_t path[MAX_PATH];
-    if (GetModuleFileNameW(ModuleHandle(), path, MAX_PATH) == 0) {
+    const std::wstring path = win32::module_path(ModuleHandle());
+    if (path.empty()) {
         return E_FAIL;
     }
     ITypeLib *library = nullptr;
-    HRESULT hr = LoadTypeLibEx(path, REGKIND_NONE, &library);
+    HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
     if (SUCCEEDED(hr)) {
         hr = library->GetTypeInfoOfGuid(guid, out);
         library->Release();
@@ -46,12 +48,12 @@ HRESULT LoadOwnTypeInfo(const GUID &guid, ITypeInfo **out) {
     return hr;
 }
 
-class ControlObject;
+class Qdr615CtrlObject;
 
 // The event interface's one connection point.
 class EventPoint final : public IConnectionPoint {
 public:
-    explicit EventPoint(ControlObject &owner) : owner_(owner) {}
+    explicit EventPoint(Qdr615CtrlObject &owner) : owner_(owner) {}
     ~EventPoint() {
         for (auto &[cookie, sink] : sinks_) {
             sink->Release();
@@ -113,28 +115,28 @@ public:
     }
 
 private:
-    ControlObject &owner_;
+    Qdr615CtrlObject &owner_;
     std::map<DWORD, IDispatch *> sinks_;
     DWORD last_cookie_ = 0;
 };
 
-class ControlObject final : public IDispatch,
-                            public IProvideClassInfo2,
-                            public IConnectionPointContainer,
-                            public IOleObject,
-                            public IOleInPlaceObject,
-                            public IOleInPlaceActiveObject,
-                            public IOleControl,
-                            public IViewObject2,
-                            public IPersistStreamInit,
-                            public IPersistPropertyBag,
-                            public ISpecifyPropertyPages {
+class Qdr615CtrlObject final : public IDispatch,
+                               public IProvideClassInfo2,
+                               public IConnectionPointContainer,
+                               public IOleObject,
+                               public IOleInPlaceObject,
+                               public IOleInPlaceActiveObject,
+                               public IOleControl,
+                               public IViewObject2,
+                               public IPersistStreamInit,
+                               public IPersistPropertyBag,
+                               public ISpecifyPropertyPages {
 public:
-    ControlObject() : points_(*this), table_(ctrl_.BuildDispatchTable()) {
+    Qdr615CtrlObject() : points_(*this), table_(ctrl_.BuildDispatchTable()) {
         ctrl_.SetEventSink([this](int32_t dispid) { points_.Fire(dispid); });
         ctrl_.on_view_change = [this] { ViewChanged(); };
     }
-    ~ControlObject() {
+    ~Qdr615CtrlObject() {
         ctrl_.SetEventSink({});
         ctrl_.on_view_change = nullptr;
         SetAdvise(0, 0, nullptr);
@@ -643,7 +645,7 @@ STDMETHODIMP EventPoint::GetConnectionPointContainer(IConnectionPointContainer *
 }  // namespace
 
 HRESULT GetControlClassObject(REFIID iid, void **out) {
-    return ClassFactory<ControlObject>::Get(iid, out);
+    return ClassFactory<Qdr615CtrlObject>::Get(iid, out);
 }
 
 }  // namespace qdr615win

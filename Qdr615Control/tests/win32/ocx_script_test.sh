@@ -76,7 +76,8 @@ start_sim() {
     : >"$work/sim.log"
     "$sim" --link "$link" --log "$work/sim.log" --log-all-bytes >"$work/sim.out" 2>&1 &
     sim_pid=$!
-    for _ in $(seq 100); do [ -L "$link" ] && break; sleep 0.1; done
+    local deadline=$((SECONDS + 30))
+    until [ -L "$link" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.1; done
     [ -L "$link" ] || { echo "the simulator made no link: $(cat "$work/sim.out")"; exit 1; }
 }
 stop_sim() {
@@ -91,8 +92,9 @@ wm_pid=
 if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &
     wm_pid=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    deadline=$((SECONDS + 30))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+        [ "$SECONDS" -ge "$deadline" ]; do
         sleep 0.1
     done
     stamp "window manager: $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || echo none)"
@@ -104,6 +106,11 @@ stamp "registered"
 if [ "$stages" = clients ]; then
 echo "=== cscript with a VBScript"
 cat >"$work/scope.vbs" <<'EOF'
+' Seconds since `since` (a Timer value), across midnight too.
+Function Elapsed(since)
+    Elapsed = Timer - since
+    If Elapsed < 0 Then Elapsed = Elapsed + 86400
+End Function
 Set scope = CreateObject("QDR615CONTROL.Qdr615Ctrl.1")
 WScript.Echo "ComPort " & scope.ComPort
 scope.ComPort = "COM8"
@@ -111,15 +118,20 @@ WScript.Echo "ComPort " & scope.ComPort
 WScript.Echo "Connect " & scope.Connect()
 scope.RequestSettings
 scope.Timebase = 5
-' Busy waits, bounded by the clock: Sleep returns at once in this host.
+' Busy waits to a deadline on the clock: Sleep returns at once in this host.
 ' VBScript compares no unsigned numbers: CLng makes them its own.
-t = Timer
-Do While CLng(scope.Timebase) <> 5 And Abs(Timer - t) < 10
+start = Timer
+Do While CLng(scope.Timebase) <> 5 And Elapsed(start) < 30
 Loop
 WScript.Echo "Timebase confirmed " & scope.Timebase
+' The first sample frame may come after the confirmation: the count is taken
+' once frames arrive, then it must grow.
+start = Timer
+Do While CLng(scope.SampleFrames) = 0 And Elapsed(start) < 30
+Loop
 frames = CLng(scope.SampleFrames)
-t = Timer
-Do While CLng(scope.SampleFrames) <= frames And Abs(Timer - t) < 10
+start = Timer
+Do While CLng(scope.SampleFrames) <= frames And Elapsed(start) < 30
 Loop
 WScript.Echo "SampleFrames growing " & (frames > 0 And CLng(scope.SampleFrames) > frames)
 scope.Disconnect
@@ -128,9 +140,11 @@ EOF
 start_sim
 # A script's run-time error ends it silently here (the host runs it in batch
 # mode): the lines it printed tell how far it came.
-"$wine_run" cscript.exe //nologo "$(windows_path "$work/scope.vbs")" 2>/dev/null | tr -d '\r' |
-    tee "$work/cscript.out"
+status=0
+"$wine_run" cscript.exe //nologo "$(windows_path "$work/scope.vbs")" 2>"$work/cscript.err" |
+    tr -d '\r' | tee "$work/cscript.out" || status=$?
 stop_sim
+[ "$status" -eq 0 ] || { fail "the script host ended with status $status"; tail -n 20 "$work/cscript.err"; }
 want="ComPort COM1
 ComPort COM8
 Connect True
@@ -169,10 +183,44 @@ stamp "client started"
 "$wine_run" "$client" embed COM8 "$(windows_path "$out/ocx-draw.bmp")" >"$work/embed.raw" \
     2>"$work/embed.err" &
 client_pid=$!
-for _ in $(seq 300); do grep -q READY "$work/embed.raw" 2>/dev/null && break; sleep 0.1; done
+# The client says READY once its window shows the control; until the deadline
+# a client that has ended (the tool failed) is told apart from one that
+# still shows no window.
+deadline=$((SECONDS + 90))
+ready=0
+while [ "$SECONDS" -lt "$deadline" ]; do
+    grep -q READY "$work/embed.raw" 2>/dev/null && { ready=1; break; }
+    kill -0 "$client_pid" 2>/dev/null || break
+    sleep 0.2
+done
+grep -q READY "$work/embed.raw" 2>/dev/null && ready=1
 stamp "client: $(grep -c . "$work/embed.raw" 2>/dev/null || echo 0) lines written"
-import -window root "$out/ocx-atlaxwin.png" || fail "no screenshot"
-stamp "screenshot taken"
+if [ "$ready" -eq 0 ]; then
+    if kill -0 "$client_pid" 2>/dev/null; then
+        fail "no window: the client showed none within 90 s"
+    else
+        fail "the client ended before its window was ready (the tool failed)"
+    fi
+fi
+# The screen as the display shows it: both traces' colours on it, taken again
+# until they are there or the deadline passes; a screenshot tool that fails
+# is told apart from a screen without traces.
+green=0 red=0 shot=none
+deadline=$((SECONDS + 30))
+while [ "$ready" -eq 1 ]; do
+    if import -window root "$out/ocx-atlaxwin.png" 2>"$work/import.err"; then
+        shot=taken
+        colours=$(convert "$out/ocx-atlaxwin.png" -depth 8 txt:- 2>/dev/null)
+        green=$(grep -c '#00FF00' <<<"$colours" || true)
+        red=$(grep -c '#FF0000' <<<"$colours" || true)
+        [ "$green" -gt 100 ] && [ "$red" -gt 100 ] && break
+    else
+        shot="failed: $(head -n 3 "$work/import.err")"
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.5
+done
+stamp "screenshot $shot"
 : >"$out/ocx-draw.bmp.shot"  # the client may close its window now
 wait "$client_pid" || fail "AtlAxWin embedding (see below)"
 stamp "client ended"
@@ -185,12 +233,15 @@ grep -q '^embedded: the control.s window is a visible the host.s child' "$work/e
     fail "the control's window is not shown in the host"
 grep -q '^Draw 0x00000000: [1-9][0-9]* green and [1-9][0-9]* red pixels' "$work/embed.out" ||
     fail "IViewObject2::Draw drew no traces"
-# The screen as the display shows it: both traces' colours on it.
-colours=$(convert "$out/ocx-atlaxwin.png" -depth 8 txt:- 2>/dev/null)
-green=$(grep -c '#00FF00' <<<"$colours" || true)
-red=$(grep -c '#FF0000' <<<"$colours" || true)
-echo "screenshot $out/ocx-atlaxwin.png: $green green and $red red pixels"
-[ "$green" -gt 100 ] && [ "$red" -gt 100 ] || fail "the screenshot does not show both traces"
+if [ "$ready" -eq 1 ]; then
+    case $shot in
+    taken)
+        echo "screenshot $out/ocx-atlaxwin.png: $green green and $red red pixels"
+        [ "$green" -gt 100 ] && [ "$red" -gt 100 ] || fail "the screenshot does not show both traces"
+        ;;
+    *) fail "the screenshot tool $shot" ;;
+    esac
+fi
 # IViewObject2::Draw, held on the scope's last sample frame, against the
 # Linux control's picture of that frame.
 grep ' sent 0F 31 ' "$work/sim.log" | tail -n 1 | cut -d' ' -f3- >"$work/last-frame.hex"

@@ -11,9 +11,9 @@
 #include <atomic>
 #include <cwchar>
 
-#include "ControlObject.h"
+#include "Qdr615CtrlObject.h"
 #include "ModuleCount.h"
-#include "PropertyPage.h"
+#include "CQdr615PropPage.h"
 #include "Registration.h"
 
 namespace qdr615win {

@@ -1,4 +1,4 @@
-#include "QtScreenShell.h"
+#include "ControlScreenShell.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -85,7 +85,7 @@ void DrawScreenWords(gdi::Surface *pdc, const gdi::Rect &frame,
     scratch.select(old_bitmap);
 }
 
-int QtScreenShell::RunMenu(const std::vector<MenuItem> &items, gdi::Point where) {
+int ControlScreenShell::RunMenu(const std::vector<MenuItem> &items, gdi::Point where) {
     QMenu menu(parent_);
     std::vector<QAction *> actions;
     for (const MenuItem &item : items) {
@@ -99,7 +99,7 @@ int QtScreenShell::RunMenu(const std::vector<MenuItem> &items, gdi::Point where)
                                                        : -1;
 }
 
-std::string QtScreenShell::ChooseFile(const FileChoice &choice) {
+std::string ControlScreenShell::ChooseFile(const FileChoice &choice) {
     QFileDialog dialog(
         parent_, Text(choice.caption), Text(choice.suggested_name),
         QStringLiteral("%1 (*.%2)").arg(Text(choice.filter), Text(choice.extension)));
@@ -111,11 +111,11 @@ std::string QtScreenShell::ChooseFile(const FileChoice &choice) {
     return dialog.selectedFiles().constFirst().toStdString();
 }
 
-void QtScreenShell::ReportFailure(const std::string &text) {
+void ControlScreenShell::ReportFailure(const std::string &text) {
     QMessageBox::warning(parent_, QStringLiteral("Error"), Text(text));
 }
 
-std::string QtScreenShell::CopyPicture(const qdr615screen::ScreenPicture &picture) {
+std::string ControlScreenShell::CopyPicture(const qdr615screen::ScreenPicture &picture) {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr) {
         return "no clipboard";
@@ -124,17 +124,17 @@ std::string QtScreenShell::CopyPicture(const qdr615screen::ScreenPicture &pictur
     return {};
 }
 
-std::string QtScreenShell::WriteFile(const std::string &path, const std::string &bytes) {
+std::string ControlScreenShell::WriteFile(const std::string &path, const std::string &bytes) {
     return qdr615control::WriteFileAtomically(Text(path), QByteArray::fromStdString(bytes))
         .toStdString();
 }
 
-std::string QtScreenShell::WritePng(const std::string &path,
-                                    const qdr615screen::ScreenPicture &picture) {
+std::string ControlScreenShell::WritePng(const std::string &path,
+                                         const qdr615screen::ScreenPicture &picture) {
     return qdr615control::WritePngAtomically(Text(path), Image(picture)).toStdString();
 }
 
-QImage QtScreenShell::Image(const qdr615screen::ScreenPicture &picture) {
+QImage ControlScreenShell::Image(const qdr615screen::ScreenPicture &picture) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.pixels.size() < static_cast<size_t>(picture.width) * picture.height) {
         return {};
@@ -148,4 +148,8 @@ QImage QtScreenShell::Image(const qdr615screen::ScreenPicture &picture) {
         own.setText(Text(key), Text(value));
     }
     return own;
+}
+
+std::unique_ptr<qdr615screen::ScreenShell> MakeScreenShell(activex::Window window) {
+    return std::make_unique<ControlScreenShell>(window);
 }

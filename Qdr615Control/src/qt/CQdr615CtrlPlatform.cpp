@@ -1,19 +1,14 @@
-// The scope control's Qt side: the screen's shell and menu on its widget, and
-// the picture as an image for Qt hosts.
+// The scope control's Qt side: the screen's menu on its widget, and the
+// picture as an image for Qt hosts.
 #include <QImage>
 #include <QWidget>
-#include <memory>
 
 #include "CQdr615Ctrl.h"
-#include "QtScreenShell.h"
+#include "ControlScreenShell.h"
 #include "ScreenMenuFilter.h"
 
-std::unique_ptr<qdr615screen::ScreenShell> MakeScreenShell(activex::Window window) {
-    return std::make_unique<QtScreenShell>(window);
-}
-
 QImage CQdr615Ctrl::RenderPicture() {
-    return QtScreenShell::Image(Picture());
+    return ControlScreenShell::Image(Picture());
 }
 
 void CQdr615Ctrl::InstallScreenMenu() {

@@ -11,10 +11,10 @@
 #include "qdr615screen/ScreenShell.h"
 #include "ScreenToolkit.h"
 
-class QtScreenShell : public qdr615screen::ScreenShell {
+class ControlScreenShell : public qdr615screen::ScreenShell {
 public:
     // Menus and dialogs belong to `parent`, the control's window.
-    explicit QtScreenShell(QWidget *parent) : parent_(parent) {}
+    explicit ControlScreenShell(QWidget *parent) : parent_(parent) {}
 
     int RunMenu(const std::vector<MenuItem> &items, gdi::Point where) override;
     std::string ChooseFile(const FileChoice &choice) override;

@@ -1,7 +1,9 @@
 // The Windows control's Save picture: a PNG from the imaging component,
 // written whole, carrying the frame's settings as text chunks as the Linux
-// control's pictures do; a file that cannot be written leaves nothing.
+// control's pictures do; a file that cannot be written leaves nothing, and a
+// save touches no other file beside its target.
 #include "ScreenToolkit.h"
+#include "win32/text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -43,10 +46,6 @@ std::string ReadAll(const std::wstring &path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-std::string Narrow(const std::wstring &wide) {
-    return std::string(wide.begin(), wide.end());
-}
-
 // A multithreaded apartment: it needs no window, so the test starts no
 // desktop process (which would outlive the test holding its output).
 struct ComApartment {
@@ -73,7 +72,7 @@ TEST(SavePicture, PngWithTheSettingsAsTexts) {
     DeleteFileW(path.c_str());
     const auto shell = MakeScreenShell(nullptr);
     const qdr615screen::ScreenPicture picture = Picture();
-    ASSERT_EQ(shell->WritePng(Narrow(path), picture), "");
+    ASSERT_EQ(shell->WritePng(win32::to_utf8(path), picture), "");
 
     const std::string png = ReadAll(path);
     ASSERT_GT(png.size(), 8u);
@@ -118,9 +117,82 @@ TEST(SavePicture, NothingLeftWhereTheFileCannotBeWritten) {
     GetTempPathW(MAX_PATH, folder);
     const std::wstring path = std::wstring(folder) + L"qdr615-no-such-folder\\picture.png";
     const auto shell = MakeScreenShell(nullptr);
-    EXPECT_NE(shell->WritePng(Narrow(path), Picture()), "");
+    EXPECT_NE(shell->WritePng(win32::to_utf8(path), Picture()), "");
     EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW((path + L".part").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A folder of its own under the temporary folder, removed with what it holds.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        path_ = std::wstring(temp) + L"qdr615-save-" + std::to_wstring(GetCurrentProcessId()) +
+                L"-" + std::to_wstring(GetTickCount64());
+        CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~ScratchFolder() {
+        for (const std::wstring &name : Names()) {
+            const std::wstring full = path_ + L"\\" + name;
+            if (!DeleteFileW(full.c_str())) {
+                RemoveDirectoryW(full.c_str());
+            }
+        }
+        RemoveDirectoryW(path_.c_str());
+    }
+    const std::wstring &Path() const { return path_; }
+    // What the folder holds, sorted.
+    std::set<std::wstring> Names() const {
+        std::set<std::wstring> names;
+        WIN32_FIND_DATAW found{};
+        HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            return names;
+        }
+        do {
+            const std::wstring name = found.cFileName;
+            if (name != L"." && name != L"..") {
+                names.insert(name);
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
+    }
+
+private:
+    std::wstring path_;
+};
+
+void WriteBytes(const std::wstring &path, const std::string &bytes) {
+    std::ofstream out(path.c_str(), std::ios::binary);
+    out << bytes;
+}
+
+// The temporary file of a save has a name of its own: a file of the user's
+// that happens to be called "<target>.part" is neither overwritten nor removed.
+TEST(SaveFile, TheUsersPartFileBesideTheTargetSurvives) {
+    ScratchFolder folder;
+    ASSERT_EQ(folder.Names().size(), 0u);
+    const std::wstring target = folder.Path() + L"\\frame.csv";
+    WriteBytes(target, "old");
+    WriteBytes(target + L".part", "the user's own");
+    const auto shell = MakeScreenShell(nullptr);
+    ASSERT_EQ(shell->WriteFile(win32::to_utf8(target), "new frame"), "");
+    EXPECT_EQ(ReadAll(target), "new frame");
+    EXPECT_EQ(ReadAll(target + L".part"), "the user's own");
+    EXPECT_EQ(folder.Names(), (std::set<std::wstring>{L"frame.csv", L"frame.csv.part"}));
+}
+
+// A save that cannot replace its target (a folder of that name) says why and
+// leaves no temporary file behind.
+TEST(SaveFile, AFailedSaveLeavesNoTemporaryFile) {
+    ScratchFolder folder;
+    const std::wstring target = folder.Path() + L"\\frame.csv";
+    ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+    const auto shell = MakeScreenShell(nullptr);
+    EXPECT_NE(shell->WriteFile(win32::to_utf8(target), "new frame"), "");
+    EXPECT_EQ(folder.Names(), (std::set<std::wstring>{L"frame.csv"}));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "Guids.h"
 #include "Qdr615ResourceText.h"
+#include "win32/module_path.h"
+#include "win32/text.h"
 
 namespace qdr615win {
 
@@ -19,26 +21,6 @@ std::wstring GuidText(const GUID &guid) {
 }
 
 namespace {
-
-std::wstring Widen(std::string_view text) {
-    return std::wstring(text.begin(), text.end());
-}
-
-std::wstring ModulePath(HMODULE module) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
 
 // While alive, HKEY_CLASSES_ROOT of this process stands for the user's own
 // classes, so that the type library's registration (which writes there) and
@@ -112,11 +94,11 @@ std::wstring ClassKey(const GUID &clsid) {
 std::vector<RegValue> ClassValues(const std::wstring &path) {
     const std::wstring ctrl = ClassKey(kCtrlClsid);
     const std::wstring page = ClassKey(kPageClsid);
-    const std::wstring ctrl_progid = Widen(qdr615::automation::kCtrlProgId);
-    const std::wstring page_progid = Widen(qdr615::automation::kPropPageProgId);
+    const std::wstring ctrl_progid = win32::to_utf16(qdr615::automation::kCtrlProgId);
+    const std::wstring page_progid = win32::to_utf16(qdr615::automation::kPropPageProgId);
     const qdr615::automation::TypeLibraryAttributes &lib = qdr615::automation::kTypeLibrary;
     return {
-        {ctrl, L"", Widen(QDR615_TEXT_CTRL_NAME)},
+        {ctrl, L"", win32::to_utf16(QDR615_TEXT_CTRL_NAME)},
         {ctrl + L"\\InprocServer32", L"", path},
         {ctrl + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
         {ctrl + L"\\ProgID", L"", ctrl_progid},
@@ -126,13 +108,13 @@ std::vector<RegValue> ClassValues(const std::wstring &path) {
         {ctrl + L"\\ToolboxBitmap32", L"", path + L", " + std::to_wstring(IDB_QDR615)},
         {ctrl + L"\\TypeLib", L"", GuidText(kLibId)},
         {ctrl + L"\\Version", L"", std::to_wstring(lib.major) + L"." + std::to_wstring(lib.minor)},
-        {ctrl_progid, L"", Widen(QDR615_TEXT_CTRL_NAME)},
+        {ctrl_progid, L"", win32::to_utf16(QDR615_TEXT_CTRL_NAME)},
         {ctrl_progid + L"\\CLSID", L"", GuidText(kCtrlClsid)},
-        {page, L"", Widen(QDR615_TEXT_PPG_NAME)},
+        {page, L"", win32::to_utf16(QDR615_TEXT_PPG_NAME)},
         {page + L"\\InprocServer32", L"", path},
         {page + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
         {page + L"\\ProgID", L"", page_progid},
-        {page_progid, L"", Widen(QDR615_TEXT_PPG_NAME)},
+        {page_progid, L"", win32::to_utf16(QDR615_TEXT_PPG_NAME)},
         {page_progid + L"\\CLSID", L"", GuidText(kPageClsid)},
     };
 }
@@ -140,8 +122,8 @@ std::vector<RegValue> ClassValues(const std::wstring &path) {
 bool RemoveClasses() {
     bool ok = true;
     for (const std::wstring &key :
-         {ClassKey(kCtrlClsid), Widen(qdr615::automation::kCtrlProgId), ClassKey(kPageClsid),
-          Widen(qdr615::automation::kPropPageProgId)}) {
+         {ClassKey(kCtrlClsid), win32::to_utf16(qdr615::automation::kCtrlProgId),
+          ClassKey(kPageClsid), win32::to_utf16(qdr615::automation::kPropPageProgId)}) {
         ok = DeleteTree(key) && ok;
     }
     return ok;
@@ -189,7 +171,7 @@ HRESULT Unregister(const std::wstring &path) {
 }  // namespace
 
 HRESULT RegisterServer(HMODULE module, RegistrationScope scope) {
-    const std::wstring path = ModulePath(module);
+    const std::wstring path = win32::module_path(module);
     if (path.empty()) {
         return SELFREG_E_TYPELIB;
     }
@@ -201,7 +183,7 @@ HRESULT RegisterServer(HMODULE module, RegistrationScope scope) {
 }
 
 HRESULT UnregisterServer(HMODULE module, RegistrationScope scope) {
-    const std::wstring path = ModulePath(module);
+    const std::wstring path = win32::module_path(module);
     if (path.empty()) {
         return SELFREG_E_TYPELIB;
     }

@@ -94,15 +94,16 @@ inline void Pump(DWORD ms) {
     }
 }
 
-// Waits (pumping) until `done` or about 10 s.
+// Waits (pumping) until `done` or the deadline, `ms` from now.
 template <class Done>
-bool PumpUntil(Done done) {
-    for (int i = 0; i < 100; ++i) {
-        if (done())
-            return true;
-        Pump(100);
+bool PumpUntil(Done done, DWORD ms = 30000) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    while (!done()) {
+        if (GetTickCount64() >= end)
+            return done();
+        Pump(50);
     }
-    return done();
+    return true;
 }
 
 }  // namespace ocx_client

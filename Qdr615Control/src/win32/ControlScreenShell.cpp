@@ -1,15 +1,15 @@
-// The scope control's side on the system's own windows: the screen's shell
-// (popup menu, save dialog, message box, clipboard, whole-or-nothing files,
-// PNG through the imaging component), the words drawn with GDI and the About
-// box from dialog resource 1.
+// The scope screen's shell on the system's own windows: popup menu, save
+// dialog, message box, clipboard, whole-or-nothing files, PNG through the
+// imaging component; and the words on the screen, drawn with GDI.
 //
 // Our component layer's headers come before the system's, whose macros share
 // some of their names.
-#include "CQdr615Ctrl.h"
-#include "Qdr615ResourceText.h"
 #include "ScreenToolkit.h"
 #include "activex/dib_win32.h"
+#include "qdr615control/atomic_file.h"
 #include "qdr615control/png_text.h"
+#include "win32/error_text.h"
+#include "win32/text.h"
 
 #include <windows.h>
 
@@ -24,72 +24,9 @@
 
 namespace {
 
-std::wstring Wide(const std::string &text) {
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
-
-std::string Narrow(const std::wstring &text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n,
-                        nullptr, nullptr);
-    return narrow;
-}
-
-std::string SystemError(DWORD code) {
-    wchar_t *text = nullptr;
-    FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::wstring message = text != nullptr ? text : L"error";
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
-        message.pop_back();
-    }
-    return Narrow(message);
-}
-
-HMODULE ThisModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
-
-// A file beside `path` that becomes `path` only once whole; removed otherwise.
-class WholeFile {
+class ControlScreenShell : public qdr615screen::ScreenShell {
 public:
-    explicit WholeFile(const std::wstring &path) : path_(path), temp_(path + L".part") {}
-    ~WholeFile() {
-        if (!done_) {
-            DeleteFileW(temp_.c_str());
-        }
-    }
-    const std::wstring &TempPath() const { return temp_; }
-    std::string Commit() {
-        if (!MoveFileExW(temp_.c_str(), path_.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return SystemError(GetLastError());
-        }
-        done_ = true;
-        return {};
-    }
-
-private:
-    std::wstring path_;
-    std::wstring temp_;
-    bool done_ = false;
-};
-
-class Win32ScreenShell : public qdr615screen::ScreenShell {
-public:
-    explicit Win32ScreenShell(HWND owner) : owner_(owner) {}
+    explicit ControlScreenShell(HWND owner) : owner_(owner) {}
 
     int RunMenu(const std::vector<MenuItem> &items, gdi::Point where) override {
         HMENU menu = CreatePopupMenu();
@@ -98,7 +35,7 @@ public:
         }
         for (size_t i = 0; i < items.size(); ++i) {
             AppendMenuW(menu, MF_STRING | (items[i].enabled ? MF_ENABLED : MF_GRAYED),
-                        static_cast<UINT_PTR>(i + 1), Wide(items[i].text).c_str());
+                        static_cast<UINT_PTR>(i + 1), win32::to_utf16(items[i].text).c_str());
         }
         const int chosen =
             static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
@@ -108,15 +45,16 @@ public:
     }
 
     std::string ChooseFile(const FileChoice &choice) override {
-        std::wstring filter = Wide(choice.filter) + L" (*." + Wide(choice.extension) + L")";
+        std::wstring filter =
+            win32::to_utf16(choice.filter) + L" (*." + win32::to_utf16(choice.extension) + L")";
         filter += L'\0';
-        filter += L"*." + Wide(choice.extension);
+        filter += L"*." + win32::to_utf16(choice.extension);
         filter += L'\0';
         std::vector<wchar_t> name(32768, L'\0');
-        const std::wstring suggested = Wide(choice.suggested_name);
+        const std::wstring suggested = win32::to_utf16(choice.suggested_name);
         std::copy_n(suggested.begin(), std::min(suggested.size(), name.size() - 1), name.begin());
-        const std::wstring caption = Wide(choice.caption);
-        const std::wstring extension = Wide(choice.extension);
+        const std::wstring caption = win32::to_utf16(choice.caption);
+        const std::wstring extension = win32::to_utf16(choice.extension);
         OPENFILENAMEW dialog{};
         dialog.lStructSize = sizeof(dialog);
         dialog.hwndOwner = owner_;
@@ -129,11 +67,11 @@ public:
         if (!GetSaveFileNameW(&dialog)) {
             return {};
         }
-        return Narrow(name.data());
+        return win32::to_utf8(name.data());
     }
 
     void ReportFailure(const std::string &text) override {
-        MessageBoxW(owner_, Wide(text).c_str(), L"Error", MB_OK | MB_ICONWARNING);
+        MessageBoxW(owner_, win32::to_utf16(text).c_str(), L"Error", MB_OK | MB_ICONWARNING);
     }
 
     std::string CopyPicture(const qdr615screen::ScreenPicture &picture) override {
@@ -160,7 +98,7 @@ public:
         GlobalUnlock(memory);
         if (!OpenClipboard(owner_)) {
             GlobalFree(memory);
-            return SystemError(GetLastError());
+            return win32::error_text(GetLastError());
         }
         EmptyClipboard();
         const bool set = SetClipboardData(CF_DIB, memory) != nullptr;
@@ -168,28 +106,13 @@ public:
         CloseClipboard();
         if (!set) {
             GlobalFree(memory);
-            return SystemError(error);
+            return win32::error_text(error);
         }
         return {};
     }
 
     std::string WriteFile(const std::string &path, const std::string &bytes) override {
-        WholeFile file(Wide(path));
-        HANDLE handle = CreateFileW(file.TempPath().c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            return SystemError(GetLastError());
-        }
-        DWORD written = 0;
-        const bool ok = ::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                    &written, nullptr) &&
-                        written == bytes.size() && FlushFileBuffers(handle);
-        const DWORD error = GetLastError();
-        CloseHandle(handle);
-        if (!ok) {
-            return SystemError(error);
-        }
-        return file.Commit();
+        return qdr615control::WriteWholeFile(path, bytes);
     }
 
     // Encoded by the imaging component in memory; the frame's settings go in
@@ -199,7 +122,7 @@ public:
         std::string png;
         const HRESULT hr = EncodePng(picture, png);
         if (FAILED(hr)) {
-            return SystemError(static_cast<DWORD>(hr));
+            return win32::error_text(static_cast<DWORD>(hr));
         }
         const std::string with_texts = qdr615control::AddPngText(png, picture.settings);
         if (with_texts.empty()) {
@@ -275,11 +198,7 @@ private:
 }  // namespace
 
 std::unique_ptr<qdr615screen::ScreenShell> MakeScreenShell(activex::Window window) {
-    return std::make_unique<Win32ScreenShell>(window);
-}
-
-void CQdr615Ctrl::InstallScreenMenu() {
-    on_context_menu = [this](gdi::Point where) { kept_screen.ShowMenu(where); };
+    return std::make_unique<ControlScreenShell>(window);
 }
 
 void DrawScreenWords(gdi::Surface *pdc, const gdi::Rect &frame,
@@ -315,7 +234,7 @@ void DrawScreenWords(gdi::Surface *pdc, const gdi::Rect &frame,
     int width = 0;
     int height = 0;
     for (size_t i = 0; i < words.lines.size(); ++i) {
-        lines.push_back(Wide(words.lines[i]));
+        lines.push_back(win32::to_utf16(words.lines[i]));
         HGDIOBJ old = SelectObject(dc, i == 0 ? heading_font : body_font);
         SIZE size{};
         GetTextExtentPoint32W(dc, lines[i].c_str(), static_cast<int>(lines[i].size()), &size);
@@ -359,23 +278,4 @@ void DrawScreenWords(gdi::Surface *pdc, const gdi::Rect &frame,
     SelectObject(dc, old_bitmap);
     DeleteDC(dc);
     DeleteObject(bitmap);
-}
-
-namespace {
-
-INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
-    if (message == WM_INITDIALOG) {
-        return TRUE;
-    }
-    if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
-        EndDialog(dialog, LOWORD(wparam));
-        return TRUE;
-    }
-    return FALSE;
-}
-
-}  // namespace
-
-void ShowAboutBox(activex::Window parent) {
-    DialogBoxParamW(ThisModule(), MAKEINTRESOURCEW(IDD_ABOUTBOX_QDR615), parent, AboutProc, 0);
 }
