@@ -385,6 +385,12 @@ private:
     friend class TTimer;
 };
 
+// A top-level window without border, centred on the screen when first shown.
+class TBorderlessForm : public TForm {
+public:
+    explicit TBorderlessForm(const char *name) : TForm(name, Border::None) {}
+};
+
 // The free functions through which the form's shared code places, captions and wires them.
 inline void SetBounds(TControl *control, int left, int top, int width, int height) {
     control->SetBounds(left, top, width, height);

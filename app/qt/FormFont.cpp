@@ -1,4 +1,4 @@
-#include "FormFont.h"
+#include "qt/FormFont.h"
 
 namespace qdr615app {
 

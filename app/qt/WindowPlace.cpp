@@ -1,4 +1,4 @@
-#include "WindowPlace.h"
+#include "qt/WindowPlace.h"
 
 #include <QEvent>
 #include <QGuiApplication>

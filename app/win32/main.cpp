@@ -13,7 +13,7 @@
 #include "ProgramOptions.h"
 #include "ScopeForm.h"
 #include "StartupFailure.h"
-#include "win32/SplashFormWin32.h"
+#include "SplashForm.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ApplicationTitle.h"
+#include "qt/ApplicationTitle.h"
 
 #include <xcb/xcb.h>
 

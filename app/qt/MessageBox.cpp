@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "FormFont.h"
+#include "qt/FormFont.h"
 
 namespace qdr615app {
 

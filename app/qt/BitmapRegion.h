@@ -1,5 +1,5 @@
-// The outline of a picture as a region: every pixel except those of the key colour magenta
-// (red 255, green 0, blue 255 exactly).
+// The outline of a picture as a region: every pixel except those of the key colour
+// (KeyColour.h).
 #pragma once
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "win32/SerialPortListWin32.h"
+#include "SerialPortList.h"
 
 #include <windows.h>
 #include <setupapi.h>
@@ -96,8 +96,8 @@ void AddDosDevicePorts(std::vector<FoundPort> &found) {
     }
 }
 
-}  // namespace
-
+// The ports this machine has, as the system tells: devices of the ports class with their friendly
+// names, the serial ports of the device map and the COM names among the DOS devices.
 std::vector<FoundPort> FoundSystemPorts() {
     std::vector<FoundPort> found;
     // Devices first: their friendly names are the descriptions the others lack.
@@ -107,11 +107,10 @@ std::vector<FoundPort> FoundSystemPorts() {
     return found;
 }
 
+}  // namespace
+
 std::vector<PortChoice> SerialPortChoices() {
-    std::vector<PortChoice> choices;
-    for (FoundPort &port : OrderPortChoices(FoundSystemPorts()))
-        choices.push_back({std::move(port.name), std::move(port.description)});
-    return choices;
+    return PortChoices(FoundSystemPorts());
 }
 
 }  // namespace qdr615app

@@ -9,7 +9,7 @@
 #include "ProgramOptions.h"
 #include "StartupFailure.h"
 #include "ScopeForm.h"
-#include "Startup.h"
+#include "qt/Startup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Startup.h"
+#include "qt/Startup.h"
 
 #include <QPalette>
 #include <QStyle>
@@ -6,8 +6,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "ApplicationTitle.h"
-#include "FormFont.h"
+#include "qt/ApplicationTitle.h"
+#include "qt/FormFont.h"
 #include "ScopeForm.h"
 #include "SplashForm.h"
 
@@ -57,7 +57,7 @@ void StartupSequence::CreateSplash() {
 }
 
 void StartupSequence::ShowSplash() {
-    SplashScreen->show();
+    SplashScreen->ShowSplash();
 }
 
 void StartupSequence::InitApplication(QApplication &app) {

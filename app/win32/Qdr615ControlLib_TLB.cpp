@@ -1,4 +1,4 @@
-#include "win32/Qdr615ControlHost.h"
+#include "Qdr615ControlLib_TLB.h"
 
 #include <objbase.h>
 #include <oleauto.h>

@@ -13,7 +13,8 @@
 
 #include "ScopeForm.h"
 #include "vcl/win32/controls.h"
-#include "win32/SplashFormWin32.h"
+#include "SplashForm.h"
+#include "win32/BitmapRegion.h"
 
 namespace qdr615app {
 namespace {
