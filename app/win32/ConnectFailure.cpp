@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "ConnectFailure.h"
+#include "win32/error_text.h"
 
 namespace qdr615app {
 
@@ -17,16 +18,7 @@ vcl::String ConnectFailureReason(const vcl::String &port) {
         CloseHandle(handle);
         return {};
     }
-    const DWORD error = GetLastError();
-    char *buffer = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char *>(&buffer), 0, nullptr);
-    std::string text = length ? std::string(buffer, length) : "error " + std::to_string(error);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return port + ": " + text;
+    return port + ": " + win32::error_text(GetLastError());
 }
 
 serialport::port_identity PortIdentity(const std::string &port) {

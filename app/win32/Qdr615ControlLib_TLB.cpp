@@ -9,6 +9,8 @@
 #include <string>
 
 #include "StartupFailure.h"
+#include "win32/error_text.h"
+#include "win32/text.h"
 
 namespace qdr615app {
 
@@ -30,18 +32,6 @@ const GUID kEventsId = ToGuid(qdr615::automation::DIID__DQdr615ControlEvents);
 std::string Hex(HRESULT status) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(status));
-    return text;
-}
-
-std::string SystemText(DWORD code) {
-    char *buffer = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char *>(&buffer), 0, nullptr);
-    std::string text = length ? std::string(buffer, length) : std::string();
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
     return text;
 }
 
@@ -67,14 +57,6 @@ std::wstring RegisteredModule() {
     return path;
 }
 
-std::string Narrow(const std::wstring &text) {
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
-
 constexpr const char *kRemedy =
     "Install the program again, or register the control yourself:\n"
     "regsvr32 Qdr615Control.ocx (for all users, as administrator), or\n"
@@ -87,8 +69,8 @@ constexpr const char *kRemedy =
         throw ControlUnavailable(
             "The scope control is not registered (class " + ClassIdText() + ").", kRemedy);
     if (GetFileAttributesW(module.c_str()) == INVALID_FILE_ATTRIBUTES)
-        throw ControlUnavailable("The scope control's module " + Narrow(module) + " is missing.",
-                                 kRemedy);
+        throw ControlUnavailable(
+            "The scope control's module " + win32::to_utf8(module) + " is missing.", kRemedy);
     // The module is there: see what stops it from loading.
     if (HMODULE loaded = LoadLibraryExW(module.c_str(), nullptr, 0)) {
         FreeLibrary(loaded);
@@ -96,20 +78,20 @@ constexpr const char *kRemedy =
         const DWORD error = GetLastError();
         if (error == ERROR_MOD_NOT_FOUND)
             throw ControlUnavailable(
-                "The scope control " + Narrow(module) +
+                "The scope control " + win32::to_utf8(module) +
                     " cannot be loaded: the device library qdr615core.dll it needs is missing.",
                 "Put qdr615core.dll beside Qdr615Control.ocx, or install the program again.");
         if (error == ERROR_PROC_NOT_FOUND)
-            throw ControlUnavailable("The scope control " + Narrow(module) +
+            throw ControlUnavailable("The scope control " + win32::to_utf8(module) +
                                          " cannot be loaded: qdr615core.dll lacks a function it "
                                          "needs (another version?).",
                                      "Install the program again.");
-        throw ControlUnavailable(
-            "The scope control " + Narrow(module) + " cannot be loaded: " + SystemText(error),
-            kRemedy);
+        throw ControlUnavailable("The scope control " + win32::to_utf8(module) +
+                                     " cannot be loaded: " + win32::error_text(error),
+                                 kRemedy);
     }
     throw ControlUnavailable("The scope control cannot be created (" + Hex(status) + ": " +
-                                 SystemText(static_cast<DWORD>(status)) + ").",
+                                 win32::error_text(static_cast<std::uint32_t>(status)) + ").",
                              kRemedy);
 }
 

@@ -16,7 +16,7 @@ namespace qdr615app {
 namespace {
 
 std::string Utf8(const wchar_t *text) {
-    return vcl::Narrow(std::wstring(text));
+    return win32::to_utf8(std::wstring(text));
 }
 
 // A string value of an open key; empty when it has none.

@@ -216,7 +216,7 @@ int Timebase() {
     const auto shows = [&](int step) {
         return GetScrollPos(bar, SB_CTL) == step &&
                TextOf(label) ==
-                   vcl::Wide(qdr615app::TimebaseLabel(static_cast<std::uint32_t>(step)));
+                   win32::to_utf16(qdr615app::TimebaseLabel(static_cast<std::uint32_t>(step)));
     };
     // The settings the scope reported on connecting are shown first.
     const int before = GetScrollPos(bar, SB_CTL);

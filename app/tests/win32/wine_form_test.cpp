@@ -113,7 +113,8 @@ TEST_F(FormTest, EveryComponentAtItsPlace) {
             EXPECT_EQ(place.right - place.left, e.width);
             EXPECT_EQ(place.bottom - place.top, e.height);
         } else {
-            const SIZE text = vcl::TextExtent(vcl::FormFont(), vcl::Wide(e.control->Caption()));
+            const SIZE text =
+                vcl::TextExtent(vcl::FormFont(), win32::to_utf16(e.control->Caption()));
             EXPECT_EQ(place.right - place.left, text.cx);
             EXPECT_EQ(place.bottom - place.top, text.cy);
         }
@@ -139,7 +140,7 @@ TEST_F(FormTest, ValueLabelsKeepTheirRightEdge) {
             EXPECT_EQ(place.right, c.right) << text;
             EXPECT_EQ(place.top, c.top) << text;
             EXPECT_EQ(place.right - place.left,
-                      vcl::TextExtent(vcl::FormFont(), vcl::Wide(text)).cx)
+                      vcl::TextExtent(vcl::FormFont(), win32::to_utf16(text)).cx)
                 << text;
         }
     }
@@ -163,7 +164,7 @@ TEST_F(FormTest, EveryTextIsShownWhole) {
     std::vector<Text> texts;
     auto add = [&](vcl::TControl *control, int lessRoom) {
         const RECT place = PlaceOf(control->Handle());
-        texts.push_back({control->Handle(), vcl::Wide(control->Caption()),
+        texts.push_back({control->Handle(), win32::to_utf16(control->Caption()),
                          place.right - place.left - lessRoom});
     };
     TfrmMain &f = *form;
@@ -192,9 +193,9 @@ TEST_F(FormTest, EveryTextIsShownWhole) {
     // The longest item of each pick-from-list box in its selection field (arrow button off).
     const int arrow = GetSystemMetrics(SM_CXVSCROLL) + 6;
     for (const char *item : {"Channel 1", "Channel 2"})
-        texts.push_back({f.cboTrigChan->Handle(), vcl::Wide(item), 81 - arrow});
+        texts.push_back({f.cboTrigChan->Handle(), win32::to_utf16(item), 81 - arrow});
     for (const char *item : {"Normal", "Run", "Once"})
-        texts.push_back({f.cboTrigMode->Handle(), vcl::Wide(item), 81 - arrow});
+        texts.push_back({f.cboTrigMode->Handle(), win32::to_utf16(item), 81 - arrow});
     texts.push_back({f.cboPort->Handle(), L"COM1", 65 - arrow});
 
     for (const Text &t : texts) {
@@ -400,7 +401,7 @@ TEST_F(FormTest, PortListShowsEachNoteBesideItsName) {
         ASSERT_EQ(SendMessageW(box->Handle(), CB_GETLBTEXT, static_cast<WPARAM>(i),
                                reinterpret_cast<LPARAM>(text)),
                   static_cast<LRESULT>(names[static_cast<std::size_t>(i)].size()));
-        EXPECT_EQ(vcl::Narrow(text), names[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(win32::to_utf8(text), names[static_cast<std::size_t>(i)]);
     }
     // The drop-down is wide enough for the note.
     const int gap = vcl::TComboBox::NoteGap();

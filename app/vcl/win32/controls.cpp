@@ -55,30 +55,8 @@ LRESULT CALLBACK ContainerWindowProc(HWND window, UINT message, WPARAM wparam, L
 }  // namespace
 
 std::u16string ToUtf16(const String &text) {
-    const std::wstring wide = Wide(text);
+    const std::wstring wide = win32::to_utf16(text);
     return std::u16string(wide.begin(), wide.end());
-}
-
-std::wstring Wide(const String &text) {
-    if (text.empty())
-        return {};
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-    return wide;
-}
-
-String Narrow(const std::wstring &wide) {
-    if (wide.empty())
-        return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    String text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
-                        nullptr, nullptr);
-    return text;
 }
 
 namespace {
@@ -157,8 +135,8 @@ void TControl::CreateHandle(const wchar_t *windowClass, const String &text, DWOR
     HWND parentWindow = parent_ ? parent_->Handle() : nullptr;
     if (parentWindow)
         style |= WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-    HWND window = CreateWindowExW(exStyle, windowClass, Wide(text).c_str(), style, 0, 0, 0, 0,
-                                  parentWindow, nullptr, Instance(), nullptr);
+    HWND window = CreateWindowExW(exStyle, windowClass, win32::to_utf16(text).c_str(), style, 0, 0,
+                                  0, 0, parentWindow, nullptr, Instance(), nullptr);
     AttachHandle(window);
 }
 
@@ -214,12 +192,12 @@ String TControl::Caption() const {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
         GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
-    return Narrow(text);
+    return win32::to_utf8(text);
 }
 
 void TControl::SetCaptionText(const String &caption) {
     if (handle_)
-        SetWindowTextW(handle_, Wide(caption).c_str());
+        SetWindowTextW(handle_, win32::to_utf16(caption).c_str());
 }
 
 bool TControl::Notified(UINT, WPARAM, LPARAM) {
@@ -330,7 +308,7 @@ void TLabel::SetRightAligned(bool right) {
 void TLabel::FitToCaption() {
     if (!autoSize_ || !handle_)
         return;
-    const SIZE size = TextExtent(FormFont(), Wide(Caption()));
+    const SIZE size = TextExtent(FormFont(), win32::to_utf16(Caption()));
     const RECT place = Bounds();
     if (rightAligned_)
         SetBounds(place.right - size.cx, place.top, size.cx, size.cy);
@@ -511,7 +489,7 @@ void TComboBox::FitDropDownToItems() {
     for (int i = 0; i < count; ++i) {
         int width = TextExtent(FormFont(), ItemText(handle_, i)).cx;
         if (const String note = ItemNote(i); !note.empty())
-            width += NoteGap() + TextExtent(FormFont(), Wide(note)).cx;
+            width += NoteGap() + TextExtent(FormFont(), win32::to_utf16(note)).cx;
         widest = std::max(widest, width);
     }
     SendMessageW(handle_, CB_SETDROPPEDWIDTH,
@@ -525,7 +503,8 @@ void TComboBox::SetItems(const StringList &items) {
 void TComboBox::SetItems(const StringList &items, const StringList &notes) {
     SendMessageW(handle_, CB_RESETCONTENT, 0, 0);
     for (const String &item : items)
-        SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+        SendMessageW(handle_, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(win32::to_utf16(item).c_str()));
     notes_.assign(items.size(), String());
     // Only the editable box draws notes; the others keep them for their owner.
     for (std::size_t i = 0; i < notes_.size() && i < notes.size(); ++i)
@@ -550,7 +529,7 @@ void TComboBox::DrawItem(const DRAWITEMSTRUCT &item) const {
     place.left += 2;
     const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     DrawTextW(item.hDC, name.c_str(), static_cast<int>(name.size()), &place, format);
-    if (const std::wstring note = Wide(ItemNote(index)); !note.empty()) {
+    if (const std::wstring note = win32::to_utf16(ItemNote(index)); !note.empty()) {
         place.left += TextExtent(FormFont(), name).cx + NoteGap();
         // The note is secondary: in the colour of grey text, unless the row is highlighted.
         SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_GRAYTEXT));
@@ -594,7 +573,7 @@ void TComboBox::SetText(const String &text) {
         return;
     }
     const LRESULT found = SendMessageW(handle_, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                       reinterpret_cast<LPARAM>(Wide(text).c_str()));
+                                       reinterpret_cast<LPARAM>(win32::to_utf16(text).c_str()));
     SendMessageW(handle_, CB_SETCURSEL,
                  found == CB_ERR ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(found), 0);
 }
@@ -676,7 +655,7 @@ void TRadioGroup::SetItems(const StringList &items) {
     buttons_.clear();
     index_ = -1;
     for (const String &item : items) {
-        HWND button = CreateWindowExW(0, L"BUTTON", Wide(item).c_str(),
+        HWND button = CreateWindowExW(0, L"BUTTON", win32::to_utf16(item).c_str(),
                                       WS_CHILD | WS_VISIBLE | BS_RADIOBUTTON, 0, 0, 0, 0, handle_,
                                       nullptr, GetModuleHandleW(nullptr), nullptr);
         SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont()), FALSE);
@@ -821,14 +800,14 @@ TMainMenu::~TMainMenu() {
 TMenu *TMainMenu::AddMenu(const char *caption) {
     HMENU popup = CreatePopupMenu();
     AppendMenuW(handle_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
-                Wide(caption).c_str());
+                win32::to_utf16(caption).c_str());
     menus_.push_back(std::make_unique<TMenu>(popup, this));
     return menus_.back().get();
 }
 
 TMenuItem *TMainMenu::AddItem(TMenu *menu, const char *caption, const TNotifyEvent &onClick) {
     const UINT id = kFirstMenuId + static_cast<UINT>(items_.size());
-    AppendMenuW(menu->Handle(), MF_STRING, id, Wide(caption).c_str());
+    AppendMenuW(menu->Handle(), MF_STRING, id, win32::to_utf16(caption).c_str());
     items_.push_back(std::make_unique<TMenuItem>(menu->Handle(), id, onClick));
     return items_.back().get();
 }

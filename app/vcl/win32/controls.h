@@ -14,6 +14,7 @@
 
 #include "vcl/notify_event.h"
 #include "vcl/text.h"
+#include "win32/text.h"
 
 namespace vcl {
 
@@ -30,8 +31,6 @@ inline Color RGBColor(int red, int green, int blue) {
 HFONT FormFont();
 // The width and height of `text` in `font`, as the system draws it.
 SIZE TextExtent(HFONT font, const std::wstring &text);
-std::wstring Wide(const String &text);
-String Narrow(const std::wstring &text);
 
 class TWinControl;
 class TForm;
