@@ -1,5 +1,7 @@
 #include "vcl/combo_box.h"
 
+#include "vcl/behaviour.h"
+
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPainter>
@@ -97,8 +99,7 @@ void TComboBox::SetItems(const QStringList &items) {
 }
 
 void TComboBox::SetItemIndex(long long index) {
-    const bool valid = index >= 0 && index < count();
-    setCurrentIndex(valid ? static_cast<int>(index) : -1);
+    setCurrentIndex(ItemIndexOf(index, count()));
 }
 
 void TComboBox::SetText(const QString &text) {

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+#include "vcl/behaviour.h"
+
 namespace vcl {
 
 TLabel::TLabel(const QString &caption, QWidget *parent) : QLabel(caption, parent) {
@@ -31,12 +33,13 @@ void TLabel::FitToCaption() {
     if (!autoSize_)
         return;
     const QFontMetrics metrics(font());
-    const int width = metrics.horizontalAdvance(text());
-    const int height = metrics.height();
+    const Bounds fit =
+        FitToText({x(), y(), this->width(), this->height()}, metrics.horizontalAdvance(text()),
+                  metrics.height(), rightAligned_);
     if (rightAligned_)
-        setGeometry(geometry().right() + 1 - width, y(), width, height);
+        setGeometry(fit.left, fit.top, fit.width, fit.height);
     else
-        resize(width, height);
+        resize(fit.width, fit.height);
 }
 
 }  // namespace vcl

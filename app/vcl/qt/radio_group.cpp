@@ -1,5 +1,7 @@
 #include "vcl/radio_group.h"
 
+#include "vcl/behaviour.h"
+
 #include <QAbstractButton>
 #include <QRadioButton>
 
@@ -35,8 +37,8 @@ int TRadioGroup::ItemCount() const {
 }
 
 void TRadioGroup::SetItemIndex(long long index) {
-    if (index >= 0 && index < ItemCount()) {
-        buttons_.button(static_cast<int>(index))->setChecked(true);
+    if (const int item = ItemIndexOf(index, ItemCount()); item >= 0) {
+        buttons_.button(item)->setChecked(true);
         return;
     }
     if (QAbstractButton *checked = buttons_.checkedButton()) {

@@ -1,5 +1,7 @@
 #include "vcl/speed_button.h"
 
+#include "vcl/behaviour.h"
+
 namespace vcl {
 
 TSpeedButton::TSpeedButton(QWidget *parent) : QToolButton(parent) {
@@ -18,26 +20,19 @@ void TSpeedButton::SetGroupIndex(int index) {
 }
 
 void TSpeedButton::SetDown(bool down) {
-    // Outside a group a speed button never stays down.
-    if (groupIndex_ == 0)
-        down = false;
-    down_ = down;
+    down_ = StaysDown(groupIndex_, down);
+    down = down_;
     setChecked(down);
     if (down)
         ReleaseGroupSiblings();
 }
 
 void TSpeedButton::nextCheckState() {
-    if (groupIndex_ == 0) {
-        setChecked(false);
-        return;
-    }
-    if (!down_)
-        SetDown(true);
-    else if (allowAllUp_)
-        SetDown(false);
+    const bool down = DownAfterClick(groupIndex_, down_, allowAllUp_);
+    if (down != down_)
+        SetDown(down);
     else
-        setChecked(true);  // the down button of a group stays down
+        setChecked(down);  // the toolkit toggled it; it stays as it was
 }
 
 void TSpeedButton::ReleaseGroupSiblings() {
@@ -46,7 +41,7 @@ void TSpeedButton::ReleaseGroupSiblings() {
     const auto siblings =
         parentWidget()->findChildren<TSpeedButton *>(QString(), Qt::FindDirectChildrenOnly);
     for (TSpeedButton *other : siblings) {
-        if (other != this && other->groupIndex_ == groupIndex_ && other->down_) {
+        if (other != this && ReleasedBySibling(groupIndex_, other->groupIndex_, other->down_)) {
             other->down_ = false;
             other->setChecked(false);
         }
