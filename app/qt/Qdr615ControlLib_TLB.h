@@ -27,7 +27,8 @@ using qdr615::guids::DIID__DQdr615ControlEvents;
 using qdr615::guids::LIBID_Qdr615ControlLib;
 
 // Every member the wrapper calls, with the kind of call and the value type it passes and expects
-// (a method: its result, VT_VOID for none; ProbeMode also takes a VT_UI4 channel index).
+// (a method: its result, VT_VOID for none; ProbeMode also takes a VT_UI4 channel index), as the
+// interface's description gives them.
 struct ControlMember {
     const char *name;
     com::DispId dispid;
@@ -36,35 +37,61 @@ struct ControlMember {
 };
 inline constexpr com::InvokeKind kMethod = com::DISPATCH_METHOD;
 inline constexpr com::InvokeKind kGet = com::DISPATCH_PROPERTYGET;
+
+namespace members {
+namespace automation = qdr615::automation;
+
+// The description's value types are Automation's own numbers, as com::VarType's are.
+static_assert(com::VT_VOID == static_cast<std::uint16_t>(automation::ValueType::none));
+static_assert(com::VT_BSTR == static_cast<std::uint16_t>(automation::ValueType::bstr));
+static_assert(com::VT_BOOL == static_cast<std::uint16_t>(automation::ValueType::boolean));
+static_assert(com::VT_UI1 == static_cast<std::uint16_t>(automation::ValueType::ui1));
+static_assert(com::VT_UI4 == static_cast<std::uint16_t>(automation::ValueType::ui4));
+
+// A member of the description by DISPID: a method is called, a property read.
+consteval ControlMember Described(com::DispId id) {
+    const automation::Member *member = automation::find_member(id);
+    if (member == nullptr)
+        throw "no member of this DISPID";
+    return {member->name.data(), member->dispid,
+            member->kind == automation::MemberKind::method ? kMethod : kGet,
+            static_cast<com::VarType>(member->type)};
+}
+
+}  // namespace members
+
 inline constexpr ControlMember kControlMembers[] = {
-    {"Connect", dispid::Connect, kMethod, com::VT_BOOL},
-    {"Disconnect", dispid::Disconnect, kMethod, com::VT_VOID},
-    {"RequestSettings", dispid::RequestSettings, kMethod, com::VT_VOID},
-    {"ComPort", dispid::ComPort, kGet, com::VT_BSTR},
-    {"Hold", dispid::Hold, kGet, com::VT_BOOL},
-    {"AutoRange", dispid::AutoRange, kGet, com::VT_BOOL},
-    {"ChannelMode", dispid::ChannelMode, kGet, com::VT_UI4},
-    {"TriggerEdge", dispid::TriggerEdge, kGet, com::VT_UI4},
-    {"TriggerLLimit", dispid::TriggerLLimit, kGet, com::VT_UI1},
-    {"TriggerULimit", dispid::TriggerULimit, kGet, com::VT_UI1},
-    {"TriggerMode", dispid::TriggerMode, kGet, com::VT_UI4},
-    {"TriggerChannel", dispid::TriggerChannel, kGet, com::VT_UI4},
-    {"ProbeMode", dispid::ProbeMode, kGet, com::VT_UI4},
-    {"TriggerLevel", dispid::TriggerLevel, kGet, com::VT_UI1},
-    {"Timebase", dispid::Timebase, kGet, com::VT_UI4},
-    {"VDivCh1", dispid::VDivCh1, kGet, com::VT_UI4},
-    {"VDivCh2", dispid::VDivCh2, kGet, com::VT_UI4},
-    {"YPosCh1", dispid::YPosCh1, kGet, com::VT_UI1},
-    {"YPosCh2", dispid::YPosCh2, kGet, com::VT_UI1},
-    {"InpCouplCh1", dispid::InpCouplCh1, kGet, com::VT_UI4},
-    {"InpCouplCh2", dispid::InpCouplCh2, kGet, com::VT_UI4},
-    {"GroundCh1", dispid::GroundCh1, kGet, com::VT_BOOL},
-    {"GroundCh2", dispid::GroundCh2, kGet, com::VT_BOOL},
-    {"Port", dispid::Port, kGet, com::VT_BSTR},
-    {"LinkState", dispid::LinkState, kGet, com::VT_UI4},
-    {"SampleFrames", dispid::SampleFrames, kGet, com::VT_UI4},
-    {"StatusText", dispid::StatusText, kGet, com::VT_BSTR},
+    members::Described(dispid::Connect),
+    members::Described(dispid::Disconnect),
+    members::Described(dispid::RequestSettings),
+    members::Described(dispid::ComPort),
+    members::Described(dispid::Hold),
+    members::Described(dispid::AutoRange),
+    members::Described(dispid::ChannelMode),
+    members::Described(dispid::TriggerEdge),
+    members::Described(dispid::TriggerLLimit),
+    members::Described(dispid::TriggerULimit),
+    members::Described(dispid::TriggerMode),
+    members::Described(dispid::TriggerChannel),
+    members::Described(dispid::ProbeMode),
+    members::Described(dispid::TriggerLevel),
+    members::Described(dispid::Timebase),
+    members::Described(dispid::VDivCh1),
+    members::Described(dispid::VDivCh2),
+    members::Described(dispid::YPosCh1),
+    members::Described(dispid::YPosCh2),
+    members::Described(dispid::InpCouplCh1),
+    members::Described(dispid::InpCouplCh2),
+    members::Described(dispid::GroundCh1),
+    members::Described(dispid::GroundCh2),
+    members::Described(dispid::Port),
+    members::Described(dispid::LinkState),
+    members::Described(dispid::SampleFrames),
+    members::Described(dispid::StatusText),
 };
+// The one indexed property is read by channel (ProbeMode below).
+static_assert(qdr615::automation::find_member(dispid::ProbeMode)->kind ==
+              qdr615::automation::MemberKind::indexed_property);
 
 // A call the control refused: the status its dispatch interface answered with.
 class DispatchError : public std::runtime_error {
