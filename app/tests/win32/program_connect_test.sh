@@ -41,23 +41,29 @@ for _ in $(seq 100); do [ -L "$link" ] && break; sleep 0.1; done
 "$wine_run" "$(windows_path "$program")" >/dev/null 2>&1 &
 program_pid=$!
 
+source "$(dirname "$0")/../window_wait.sh"
+
 # The menus as a user opens them: Alt and the underlined letters, sent to the main window.
 menu() {
-    xdotool search --sync --onlyvisible --name '^QDR615 \(BETA\)$' windowactivate --sync \
-        key --clearmodifiers "$@"
+    local window
+    window=$(find_window --visible '^QDR615 \(BETA\)$' 60) || return 1
+    xdotool windowactivate --sync "$window" key --clearmodifiers "$@"
 }
 
 # The splash, while the program sleeps its 2 s: on the screen it is the picture, its key colour
 # cut out (there the root window's black shows).
 if [ -n "${QDR615_SPLASH_PICTURE:-}" ]; then
     echo "=== the splash while the program waits"
-    splash=$(xdotool search --sync --onlyvisible --name '^SplashScreen$' | head -1)
+    splash=$(find_window --visible '^SplashScreen$' 60) || { echo "FAILED: no splash"; exit 1; }
     sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$splash")"
     import -window root "$out/program-splash.png"
-    if xdotool search --onlyvisible --name '^QDR615 \(BETA\)$' >/dev/null 2>&1; then
-        fail "the main window came before the screenshot of the splash"
-    fi
+    searched=0
+    find_window --visible '^QDR615 \(BETA\)$' 0 >/dev/null 2>"$work/late.err" || searched=$?
+    case "$searched" in
+        0) fail "the main window came before the screenshot of the splash" ;;
+        2) cat "$work/late.err"; fail "could not tell whether the main window came before the splash's screenshot" ;;
+    esac
     convert "$out/program-splash.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/splash.png"
     convert "$QDR615_SPLASH_PICTURE" -fill black -opaque '#FF00FF' "$work/expected.png"
     differing=$(compare -metric AE "$work/splash.png" "$work/expected.png" null: 2>&1 || true)
