@@ -73,7 +73,33 @@ while [ "$judged" -lt "$starts" ] && [ "$attempts" -lt $((starts * 3)) ]; do
     sleep 0.3
     # The splash's place on the screen (a window without a compositor shows what is on it).
     shot=$home/splash-$start.png
-    import -window "$splash" "$shot"
+    # The shot fails when the splash goes away meanwhile: the wait is over, as for a late shot.
+    # Another failure of import is retried while the splash is still there.
+    shot_taken=0 splash_gone=0
+    for _ in 1 2 3 4 5; do
+        if import -window "$splash" "$shot" 2>"$home/import-$start.err"; then
+            shot_taken=1
+            break
+        fi
+        searched=0
+        find_window --visible '^SplashScreen$' 0 >/dev/null 2>&1 || searched=$?
+        if [ "$searched" -eq 1 ]; then
+            splash_gone=1
+            break
+        fi
+        sleep 0.2
+    done
+    if [ "$splash_gone" = 1 ]; then
+        stop_program "$program_pid"
+        echo "start $start: the splash was gone before its shot; not judged"
+        continue
+    fi
+    if [ "$shot_taken" = 0 ]; then
+        stop_program "$program_pid"
+        cat "$home/import-$start.err"
+        echo "start $start: import failed on the splash still on the screen"
+        exit 1
+    fi
     searched=0
     late=$(find_window --visible '^QDR615 \(BETA\)$' 0 2>"$home/late-$start.err") || searched=$?
     if [ "$searched" -eq 2 ]; then
