@@ -20,8 +20,8 @@ enum class BoxIcon { None, Error };
 // only, so a device path in it stays on one line. `icon` Error shows the system's error icon.
 void ShowMessageBox(const vcl::String &text, const vcl::String &caption,
                     const vcl::String &details = {}, BoxIcon icon = BoxIcon::None);
-// The platform's own box, which ShowMessageBox shows when no hook is set (MessageBox.cpp,
-// win32/MessageBoxWin32.cpp).
+// The platform's own box, which ShowMessageBox shows when no hook is set (qt/MessageBox.cpp,
+// win32/MessageBox.cpp).
 void ShowSystemMessageBox(const vcl::String &text, const vcl::String &caption,
                           const vcl::String &details, BoxIcon icon);
 #ifndef _WIN32

@@ -1,6 +1,7 @@
 // The scope control's members as the main window uses them, typed, each one property get or put
 // by DISPID. One source for every host of the control: `Host` supplies the primitives
-// GetBool/GetUI1/GetUI4/GetText and PutBool/PutUI1/PutUI4/PutText over its own dispatch calls.
+// GetBool/GetUI1/GetUI4/GetText and PutBool/PutUI1/PutUI4/PutText over its own dispatch calls;
+// which one a member takes follows from its type in the interface's description.
 #pragma once
 
 #include <cstdint>
@@ -48,58 +49,118 @@ inline constexpr std::int32_t LinkLost = event_dispid_of("LinkLost");
 
 using qdr615::automation::LinkStateValue;
 
+// A property's value as the host passes it, by the property's type in the description.
+namespace member_value {
+using qdr615::automation::ValueType;
+template <ValueType Type>
+struct Of;
+template <>
+struct Of<ValueType::boolean> {
+    using type = bool;
+};
+template <>
+struct Of<ValueType::ui1> {
+    using type = std::uint8_t;
+};
+template <>
+struct Of<ValueType::ui4> {
+    using type = std::uint32_t;
+};
+template <>
+struct Of<ValueType::bstr> {
+    using type = std::u16string;
+};
+consteval ValueType TypeOf(std::int32_t id) {
+    const qdr615::automation::Member *member = qdr615::automation::find_member(id);
+    if (member == nullptr || member->kind == qdr615::automation::MemberKind::method)
+        throw "not a property of the interface";
+    return member->type;
+}
+}  // namespace member_value
+
+template <std::int32_t Id>
+using ValueOf = typename member_value::Of<member_value::TypeOf(Id)>::type;
+
 template <typename Host>
 class ScopeControlMembers {
 public:
-    bool Hold() { return host().GetBool(dispid::Hold); }
-    void SetHold(bool v) { host().PutBool(dispid::Hold, v); }
-    bool AutoRange() { return host().GetBool(dispid::AutoRange); }
-    void SetAutoRange(bool v) { host().PutBool(dispid::AutoRange, v); }
-    std::uint32_t ChannelMode() { return host().GetUI4(dispid::ChannelMode); }
-    void SetChannelMode(std::uint32_t v) { host().PutUI4(dispid::ChannelMode, v); }
-    std::uint32_t TriggerEdge() { return host().GetUI4(dispid::TriggerEdge); }
-    void SetTriggerEdge(std::uint32_t v) { host().PutUI4(dispid::TriggerEdge, v); }
-    std::uint8_t TriggerLLimit() { return host().GetUI1(dispid::TriggerLLimit); }
-    void SetTriggerLLimit(std::uint8_t v) { host().PutUI1(dispid::TriggerLLimit, v); }
-    std::uint8_t TriggerULimit() { return host().GetUI1(dispid::TriggerULimit); }
-    void SetTriggerULimit(std::uint8_t v) { host().PutUI1(dispid::TriggerULimit, v); }
-    std::uint32_t TriggerMode() { return host().GetUI4(dispid::TriggerMode); }
-    void SetTriggerMode(std::uint32_t v) { host().PutUI4(dispid::TriggerMode, v); }
-    std::uint32_t TriggerChannel() { return host().GetUI4(dispid::TriggerChannel); }
-    void SetTriggerChannel(std::uint32_t v) { host().PutUI4(dispid::TriggerChannel, v); }
-    std::uint8_t TriggerLevel() { return host().GetUI1(dispid::TriggerLevel); }
-    void SetTriggerLevel(std::uint8_t v) { host().PutUI1(dispid::TriggerLevel, v); }
-    std::uint32_t Timebase() { return host().GetUI4(dispid::Timebase); }
-    void SetTimebase(std::uint32_t v) { host().PutUI4(dispid::Timebase, v); }
-    std::uint32_t VDivCh1() { return host().GetUI4(dispid::VDivCh1); }
-    void SetVDivCh1(std::uint32_t v) { host().PutUI4(dispid::VDivCh1, v); }
-    std::uint32_t VDivCh2() { return host().GetUI4(dispid::VDivCh2); }
-    void SetVDivCh2(std::uint32_t v) { host().PutUI4(dispid::VDivCh2, v); }
-    std::uint8_t YPosCh1() { return host().GetUI1(dispid::YPosCh1); }
-    void SetYPosCh1(std::uint8_t v) { host().PutUI1(dispid::YPosCh1, v); }
-    std::uint8_t YPosCh2() { return host().GetUI1(dispid::YPosCh2); }
-    void SetYPosCh2(std::uint8_t v) { host().PutUI1(dispid::YPosCh2, v); }
-    std::uint32_t InpCouplCh1() { return host().GetUI4(dispid::InpCouplCh1); }
-    void SetInpCouplCh1(std::uint32_t v) { host().PutUI4(dispid::InpCouplCh1, v); }
-    std::uint32_t InpCouplCh2() { return host().GetUI4(dispid::InpCouplCh2); }
-    void SetInpCouplCh2(std::uint32_t v) { host().PutUI4(dispid::InpCouplCh2, v); }
-    bool GroundCh1() { return host().GetBool(dispid::GroundCh1); }
-    void SetGroundCh1(bool v) { host().PutBool(dispid::GroundCh1, v); }
-    bool GroundCh2() { return host().GetBool(dispid::GroundCh2); }
-    void SetGroundCh2(bool v) { host().PutBool(dispid::GroundCh2, v); }
-    std::u16string Port() { return host().GetText(dispid::Port); }
-    void SetPort(const std::u16string &v) { host().PutText(dispid::Port, v); }
-    std::u16string ComPort() { return host().GetText(dispid::ComPort); }
-    void SetComPort(const std::u16string &v) { host().PutText(dispid::ComPort, v); }
-    LinkStateValue LinkState() {
-        return static_cast<LinkStateValue>(host().GetUI4(dispid::LinkState));
+    ValueOf<dispid::Hold> Hold() { return Get<dispid::Hold>(); }
+    void SetHold(const ValueOf<dispid::Hold> &v) { Put<dispid::Hold>(v); }
+    ValueOf<dispid::AutoRange> AutoRange() { return Get<dispid::AutoRange>(); }
+    void SetAutoRange(const ValueOf<dispid::AutoRange> &v) { Put<dispid::AutoRange>(v); }
+    ValueOf<dispid::ChannelMode> ChannelMode() { return Get<dispid::ChannelMode>(); }
+    void SetChannelMode(const ValueOf<dispid::ChannelMode> &v) { Put<dispid::ChannelMode>(v); }
+    ValueOf<dispid::TriggerEdge> TriggerEdge() { return Get<dispid::TriggerEdge>(); }
+    void SetTriggerEdge(const ValueOf<dispid::TriggerEdge> &v) { Put<dispid::TriggerEdge>(v); }
+    ValueOf<dispid::TriggerLLimit> TriggerLLimit() { return Get<dispid::TriggerLLimit>(); }
+    void SetTriggerLLimit(const ValueOf<dispid::TriggerLLimit> &v) {
+        Put<dispid::TriggerLLimit>(v);
     }
-    std::uint32_t SampleFrames() { return host().GetUI4(dispid::SampleFrames); }
-    std::u16string StatusText() { return host().GetText(dispid::StatusText); }
-    void SetStatusText(const std::u16string &v) { host().PutText(dispid::StatusText, v); }
+    ValueOf<dispid::TriggerULimit> TriggerULimit() { return Get<dispid::TriggerULimit>(); }
+    void SetTriggerULimit(const ValueOf<dispid::TriggerULimit> &v) {
+        Put<dispid::TriggerULimit>(v);
+    }
+    ValueOf<dispid::TriggerMode> TriggerMode() { return Get<dispid::TriggerMode>(); }
+    void SetTriggerMode(const ValueOf<dispid::TriggerMode> &v) { Put<dispid::TriggerMode>(v); }
+    ValueOf<dispid::TriggerChannel> TriggerChannel() { return Get<dispid::TriggerChannel>(); }
+    void SetTriggerChannel(const ValueOf<dispid::TriggerChannel> &v) {
+        Put<dispid::TriggerChannel>(v);
+    }
+    ValueOf<dispid::TriggerLevel> TriggerLevel() { return Get<dispid::TriggerLevel>(); }
+    void SetTriggerLevel(const ValueOf<dispid::TriggerLevel> &v) { Put<dispid::TriggerLevel>(v); }
+    ValueOf<dispid::Timebase> Timebase() { return Get<dispid::Timebase>(); }
+    void SetTimebase(const ValueOf<dispid::Timebase> &v) { Put<dispid::Timebase>(v); }
+    ValueOf<dispid::VDivCh1> VDivCh1() { return Get<dispid::VDivCh1>(); }
+    void SetVDivCh1(const ValueOf<dispid::VDivCh1> &v) { Put<dispid::VDivCh1>(v); }
+    ValueOf<dispid::VDivCh2> VDivCh2() { return Get<dispid::VDivCh2>(); }
+    void SetVDivCh2(const ValueOf<dispid::VDivCh2> &v) { Put<dispid::VDivCh2>(v); }
+    ValueOf<dispid::YPosCh1> YPosCh1() { return Get<dispid::YPosCh1>(); }
+    void SetYPosCh1(const ValueOf<dispid::YPosCh1> &v) { Put<dispid::YPosCh1>(v); }
+    ValueOf<dispid::YPosCh2> YPosCh2() { return Get<dispid::YPosCh2>(); }
+    void SetYPosCh2(const ValueOf<dispid::YPosCh2> &v) { Put<dispid::YPosCh2>(v); }
+    ValueOf<dispid::InpCouplCh1> InpCouplCh1() { return Get<dispid::InpCouplCh1>(); }
+    void SetInpCouplCh1(const ValueOf<dispid::InpCouplCh1> &v) { Put<dispid::InpCouplCh1>(v); }
+    ValueOf<dispid::InpCouplCh2> InpCouplCh2() { return Get<dispid::InpCouplCh2>(); }
+    void SetInpCouplCh2(const ValueOf<dispid::InpCouplCh2> &v) { Put<dispid::InpCouplCh2>(v); }
+    ValueOf<dispid::GroundCh1> GroundCh1() { return Get<dispid::GroundCh1>(); }
+    void SetGroundCh1(const ValueOf<dispid::GroundCh1> &v) { Put<dispid::GroundCh1>(v); }
+    ValueOf<dispid::GroundCh2> GroundCh2() { return Get<dispid::GroundCh2>(); }
+    void SetGroundCh2(const ValueOf<dispid::GroundCh2> &v) { Put<dispid::GroundCh2>(v); }
+    ValueOf<dispid::Port> Port() { return Get<dispid::Port>(); }
+    void SetPort(const ValueOf<dispid::Port> &v) { Put<dispid::Port>(v); }
+    ValueOf<dispid::ComPort> ComPort() { return Get<dispid::ComPort>(); }
+    void SetComPort(const ValueOf<dispid::ComPort> &v) { Put<dispid::ComPort>(v); }
+    LinkStateValue LinkState() { return static_cast<LinkStateValue>(Get<dispid::LinkState>()); }
+    ValueOf<dispid::SampleFrames> SampleFrames() { return Get<dispid::SampleFrames>(); }
+    ValueOf<dispid::StatusText> StatusText() { return Get<dispid::StatusText>(); }
+    void SetStatusText(const ValueOf<dispid::StatusText> &v) { Put<dispid::StatusText>(v); }
 
 private:
     Host &host() { return static_cast<Host &>(*this); }
+    template <std::int32_t Id>
+    ValueOf<Id> Get() {
+        constexpr member_value::ValueType type = member_value::TypeOf(Id);
+        if constexpr (type == member_value::ValueType::boolean)
+            return host().GetBool(Id);
+        else if constexpr (type == member_value::ValueType::ui1)
+            return host().GetUI1(Id);
+        else if constexpr (type == member_value::ValueType::ui4)
+            return host().GetUI4(Id);
+        else
+            return host().GetText(Id);
+    }
+    template <std::int32_t Id>
+    void Put(const ValueOf<Id> &v) {
+        constexpr member_value::ValueType type = member_value::TypeOf(Id);
+        if constexpr (type == member_value::ValueType::boolean)
+            host().PutBool(Id, v);
+        else if constexpr (type == member_value::ValueType::ui1)
+            host().PutUI1(Id, v);
+        else if constexpr (type == member_value::ValueType::ui4)
+            host().PutUI4(Id, v);
+        else
+            host().PutText(Id, v);
+    }
 };
 
 }  // namespace qdr615app

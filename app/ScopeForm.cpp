@@ -8,13 +8,8 @@
 #include "ErrorReport.h"
 #include "MessageBox.h"
 #include "ScopeLabels.h"
-#ifdef _WIN32
-#include "win32/SerialPortListWin32.h"
-#include "win32/SplashFormWin32.h"
-#else
 #include "SerialPortList.h"
 #include "SplashForm.h"
-#endif
 
 namespace qdr615app {
 

@@ -12,13 +12,8 @@
 #include "NoSignalWatch.h"
 #include "PortReturnWait.h"
 #include "vcl/vcl.h"
-#ifdef _WIN32
-#include "win32/Qdr615ControlHost.h"
-#include "win32/SerialPortListWin32.h"
-#else
 #include "Qdr615ControlLib_TLB.h"
 #include "SerialPortList.h"
-#endif
 #include "serialport/port_identity.h"
 
 namespace qdr615app {

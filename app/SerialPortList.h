@@ -2,22 +2,23 @@
 // system tells about it.
 #pragma once
 
-#include <QString>
 #include <vector>
 
-#include "port_list.h"
+#include "PortChoiceOrder.h"
+#include "vcl/text.h"
 
 namespace qdr615app {
 
 struct PortChoice {
-    QString name;
-    QString description;  // may be empty
+    vcl::String name;
+    vcl::String description;  // may be empty
 };
 
-// "COM1" to "COM4" first (with a description when a link of that name exists), then the other
-// ports the port list finds under `roots`, in its order.
-std::vector<PortChoice> SerialPortChoices(const qdr615cli::PortRoots &roots);
-// Those of this machine and user.
+// The ports found, in the port box's order (OrderPortChoices), as its choices.
+std::vector<PortChoice> PortChoices(const std::vector<FoundPort> &found);
+
+// The choices of this machine and user, from what its system tells (qt/SerialPortList.cpp,
+// win32/SerialPortList.cpp).
 std::vector<PortChoice> SerialPortChoices();
 
 }  // namespace qdr615app

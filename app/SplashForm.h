@@ -1,33 +1,25 @@
-// The splash form: one picture in a borderless window shaped by the picture's key colour. It
-// covers the start-up and serves again, modally, as the About box.
+// The splash form: one picture in a window without border whose outline is cut by the picture's
+// key colour (KeyColour.h). It covers the start-up and serves again, modally, as the About box.
 #pragma once
 
-#include <QDialog>
-
-#include "vcl/image.h"
+#include "vcl/vcl.h"
 
 namespace qdr615app {
 
-class TSplashScreen : public QDialog {
+class TSplashScreen : public vcl::TBorderlessForm {
 public:
-    explicit TSplashScreen(QWidget *owner = nullptr);
+    TSplashScreen();
 
     vcl::TImage *imgSplash;
-
-    // Shown modally; returns when the picture has been clicked.
-    void ShowModal();
 
     void FormCreate();
     void FormShow();
     void imgSplashClick();
 
-    void setVisible(bool visible) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool FPlaced = false;
+    // Shown without being modal (the start-up).
+    void ShowSplash();
+    // Shown modally: the program's other windows take no input until the picture is clicked.
+    void ShowModal();
 };
 
 // The program's one splash form, alive from start-up until the message loop has ended.

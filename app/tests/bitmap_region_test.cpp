@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "BitmapRegion.h"
+#include "qt/BitmapRegion.h"
 
 namespace qdr615app {
 namespace {

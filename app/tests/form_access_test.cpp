@@ -20,7 +20,7 @@
 
 #include "ConnectFailure.h"
 #include "MessageBox.h"
-#include "WindowPlace.h"
+#include "qt/WindowPlace.h"
 #include "form_fixture.h"
 #include "test_support/qt_events.h"
 
@@ -266,8 +266,8 @@ TEST_F(AccessTest, FailureBoxHasTheErrorIconAndKeepsThePathOnOneLine) {
     EXPECT_GT(layout->lineCount(), 1) << "the test needs a reason that wraps";
     EXPECT_EQ(layout->lineForTextPosition(start).lineNumber(),
               layout->lineForTextPosition(end).lineNumber())
-        << "the path is broken over two lines; width " << label->contentsRect().width()
-        << " of " << label->width() << ", path "
+        << "the path is broken over two lines; width " << label->contentsRect().width() << " of "
+        << label->width() << ", path "
         << QFontMetrics(label->font()).horizontalAdvance(shownText.mid(start)) << " min "
         << label->minimumWidth();
     box->hide();

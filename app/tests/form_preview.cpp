@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "ScopeForm.h"
-#include "Startup.h"
+#include "qt/Startup.h"
 #include "form_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "ScopeForm.h"
 #include "ScopeLabels.h"
-#include "SerialPortList.h"
+#include "qt/PortListRoots.h"
 
 namespace qdr615app {
 namespace {

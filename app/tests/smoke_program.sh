@@ -29,14 +29,14 @@ for _ in $(seq 100); do [ -e "$XDG_CONFIG_HOME/qdr615/ports/com1" ] && break; sl
 
 "$program" >"$home/program.out" 2>&1 &
 pids+=($!)
-window=
-for _ in $(seq $((wait_s * 2))); do
-    window=$(xdotool search --name '^QDR615 \(BETA\)$' 2>/dev/null | head -1) || true
-    [ -n "$window" ] && break
-    kill -0 "${pids[1]}" 2>/dev/null || { echo "the program ended:"; cat "$home/program.out"; exit 1; }
-    sleep 0.5
-done
-[ -n "$window" ] || { echo "no window titled QDR615 (BETA)"; exit 1; }
+source "$(dirname "$0")/window_wait.sh"
+searched=0
+window=$(find_window --while "${pids[1]}" '^QDR615 \(BETA\)$' "$wait_s") || searched=$?
+case "$searched" in
+    0) ;;
+    3) echo "the program ended:"; cat "$home/program.out"; exit 1 ;;
+    *) echo "no window titled QDR615 (BETA)"; exit 1 ;;
+esac
 title=$(xdotool getwindowname "$window")
 [ "$title" = "QDR615 (BETA)" ] || { echo "window title: $title"; exit 1; }
 # The program's title is the class of its windows, by which the desktop names and groups them;

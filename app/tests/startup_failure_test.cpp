@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "MessageBox.h"
-#include "Startup.h"
+#include "qt/Startup.h"
 #include "StartupFailure.h"
 #include "test_support/private_home.h"
 #include "test_support/qt_application.h"

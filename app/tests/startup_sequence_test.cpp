@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SplashForm.h"
-#include "Startup.h"
+#include "qt/Startup.h"
 #include "fake_scope_control.h"
 #include "test_support/qt_application.h"
 #include "test_support/qt_events.h"

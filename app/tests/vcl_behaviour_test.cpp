@@ -11,87 +11,10 @@
 #include "vcl/panel.h"
 #include "vcl/radio_group.h"
 #include "vcl/scroll_bar.h"
-#include "vcl/speed_button.h"
 #include "test_support/qt_application.h"
 
 namespace vcl {
 namespace {
-
-class SpeedButtonTest : public ::testing::Test {
-protected:
-    SpeedButtonTest() {
-        for (int i = 0; i < 3; ++i)
-            grouped.push_back(Make(1, false));
-        other = Make(2, false);
-        toggle = Make(3, true);
-        plain = Make(0, false);
-    }
-
-    TSpeedButton *Make(int group, bool allowAllUp) {
-        auto *button = new TSpeedButton(&parent);
-        button->SetGroupIndex(group);
-        button->SetAllowAllUp(allowAllUp);
-        button->OnClick = [this, button] { clicks.push_back({button, button->Down()}); };
-        return button;
-    }
-
-    std::vector<bool> GroupDown() const {
-        return {grouped[0]->Down(), grouped[1]->Down(), grouped[2]->Down()};
-    }
-
-    QWidget parent;
-    std::vector<TSpeedButton *> grouped;
-    TSpeedButton *other, *toggle, *plain;
-    std::vector<std::pair<TSpeedButton *, bool>> clicks;  // button, Down as the handler saw it
-};
-
-TEST_F(SpeedButtonTest, GroupIsExclusiveAndClickingTheDownButtonKeepsItDown) {
-    other->SetDown(true);
-    struct Step {
-        int clicked;
-        std::vector<bool> down;
-    };
-    const Step steps[] = {{1, {false, true, false}},
-                          {1, {false, true, false}},  // again: stays down
-                          {0, {true, false, false}},
-                          {2, {false, false, true}}};
-    for (const Step &step : steps) {
-        clicks.clear();
-        grouped[step.clicked]->click();
-        EXPECT_EQ(GroupDown(), step.down);
-        ASSERT_EQ(clicks.size(), 1u);  // every click fires, also on the down button
-        EXPECT_EQ(clicks[0].first, grouped[step.clicked]);
-        EXPECT_TRUE(clicks[0].second);  // the handler sees the new state
-        EXPECT_TRUE(other->Down());     // another group is untouched
-    }
-}
-
-TEST_F(SpeedButtonTest, AllowAllUpButtonTogglesAndReportsItsNewState) {
-    for (bool expected : {true, false, true}) {
-        clicks.clear();
-        toggle->click();
-        EXPECT_EQ(toggle->Down(), expected);
-        ASSERT_EQ(clicks.size(), 1u);
-        EXPECT_EQ(clicks[0].second, expected);
-    }
-}
-
-TEST_F(SpeedButtonTest, SettingDownFromCodeIsSilentAndStillExclusive) {
-    grouped[0]->SetDown(true);
-    grouped[2]->SetDown(true);
-    EXPECT_EQ(GroupDown(), (std::vector<bool>{false, false, true}));
-    toggle->SetDown(true);
-    toggle->SetDown(false);
-    EXPECT_TRUE(clicks.empty());
-}
-
-TEST_F(SpeedButtonTest, ButtonOutsideAGroupNeverStaysDown) {
-    plain->click();
-    plain->SetDown(true);
-    EXPECT_FALSE(plain->Down());
-    ASSERT_EQ(clicks.size(), 1u);
-    EXPECT_FALSE(clicks[0].second);
-}
 
 TEST(ScrollBar, ChangeFiresForEveryNewPosition) {
     struct Case {

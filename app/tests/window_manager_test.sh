@@ -39,13 +39,7 @@ for _ in 1 2; do
     pids+=($!)
 done
 
-# The window of the given title once it is on the screen (empty after `seconds`).
-visible_window() {
-    local title=$1 seconds=$2
-    # head ends the pipe after the first window: xdotool may then die of SIGPIPE.
-    { timeout "$seconds" xdotool search --sync --onlyvisible --name "$title" 2>/dev/null || true; } |
-        head -1
-}
+source "$(dirname "$0")/window_wait.sh"
 
 # "x y" of the window's top-left corner on the screen.
 window_place() {
@@ -68,9 +62,10 @@ while [ "$judged" -lt "$starts" ] && [ "$attempts" -lt $((starts * 3)) ]; do
     start=$attempts
     "$program" >"$home/program-$start.out" 2>&1 &
     program_pid=$!
-    splash=$(visible_window '^SplashScreen$' 20)
-    if [ -z "$splash" ]; then
-        echo "start $start: no splash window"
+    searched=0
+    splash=$(find_window --visible '^SplashScreen$' 20) || searched=$?
+    if [ "$searched" -ne 0 ]; then
+        echo "start $start: no splash window (search status $searched, see above)"
         cat "$home/program-$start.out"
         stop_program "$program_pid"
         exit 1
@@ -78,8 +73,41 @@ while [ "$judged" -lt "$starts" ] && [ "$attempts" -lt $((starts * 3)) ]; do
     sleep 0.3
     # The splash's place on the screen (a window without a compositor shows what is on it).
     shot=$home/splash-$start.png
-    import -window "$splash" "$shot"
-    late=$(xdotool search --onlyvisible --name '^QDR615 \(BETA\)$' 2>/dev/null | head -1) || true
+    # The shot fails when the splash goes away meanwhile: the wait is over, as for a late shot.
+    # Another failure of import is retried while the splash is still there.
+    shot_taken=0 splash_gone=0
+    for _ in 1 2 3 4 5; do
+        if import -window "$splash" "$shot" 2>"$home/import-$start.err"; then
+            shot_taken=1
+            break
+        fi
+        searched=0
+        find_window --visible '^SplashScreen$' 0 >/dev/null 2>&1 || searched=$?
+        if [ "$searched" -eq 1 ]; then
+            splash_gone=1
+            break
+        fi
+        sleep 0.2
+    done
+    if [ "$splash_gone" = 1 ]; then
+        stop_program "$program_pid"
+        echo "start $start: the splash was gone before its shot; not judged"
+        continue
+    fi
+    if [ "$shot_taken" = 0 ]; then
+        stop_program "$program_pid"
+        cat "$home/import-$start.err"
+        echo "start $start: import failed on the splash still on the screen"
+        exit 1
+    fi
+    searched=0
+    late=$(find_window --visible '^QDR615 \(BETA\)$' 0 2>"$home/late-$start.err") || searched=$?
+    if [ "$searched" -eq 2 ]; then
+        stop_program "$program_pid"
+        cat "$home/late-$start.err"
+        echo "start $start: could not tell whether the main window was there already"
+        exit 1
+    fi
     stop_program "$program_pid"
     if [ -n "$late" ]; then
         echo "start $start: the wait was over before the shot; not judged"
@@ -107,8 +135,13 @@ done
 # frame's top-left corner, with the title, stays on the screen.
 QT_SCALE_FACTOR=2 "$program" >"$home/program-scaled.out" 2>&1 &
 program_pid=$!
-main=$(visible_window '^QDR615 \(BETA\)$' 60)
-[ -n "$main" ] || { echo "no main window"; cat "$home/program-scaled.out"; exit 1; }
+searched=0
+main=$(find_window --visible '^QDR615 \(BETA\)$' 60) || searched=$?
+if [ "$searched" -ne 0 ]; then
+    echo "no main window (search status $searched, see above)"
+    cat "$home/program-scaled.out"
+    exit 1
+fi
 # The program moves the window once more when the window manager has framed it; on a loaded
 # machine that can take a while, so the place is read until it is right or the program's own
 # watch (10 s) is over.

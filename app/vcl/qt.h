@@ -6,9 +6,12 @@
 #include <QIcon>
 #include <QLayout>
 #include <QColor>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -19,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "FormFont.h"
-#include "WindowPlace.h"
+#include "qt/FormFont.h"
+#include "qt/WindowPlace.h"
 #include "vcl/check_box.h"
 #include "vcl/combo_box.h"
 #include "vcl/group_box.h"
@@ -156,6 +159,47 @@ public:
         layout()->setSizeConstraint(QLayout::SetFixedSize);
         return client;
     }
+};
+
+// A top-level window without border, shown alone (Show) or modally (exec returns when it closes).
+// OnShow runs each time before it is shown; it is centred on the screen the first time only.
+class TBorderlessForm : public QDialog {
+public:
+    explicit TBorderlessForm(const char *name) : QDialog(nullptr, Qt::FramelessWindowHint) {
+        setObjectName(name);
+    }
+
+    void SetCaption(const String &caption) { setWindowTitle(caption); }
+    void Close() { close(); }
+
+    TNotifyEvent OnShow;
+
+    void setVisible(bool visible) override {
+        if (visible && !isVisible()) {
+            Fire(OnShow);
+            // Centred the first time only; shown again, it comes back where it was.
+            if (!FPlaced) {
+                FPlaced = true;
+                if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+                    QRect place(QPoint(), size());
+                    place.moveCenter(screen->availableGeometry().center());
+                    move(place.topLeft());
+                }
+            }
+        }
+        QDialog::setVisible(visible);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        QDialog::showEvent(event);
+        // Mapping a window again keeps its old stacking place, under windows created after it;
+        // shown again, it must come on top.
+        raise();
+    }
+
+private:
+    bool FPlaced = false;
 };
 
 }  // namespace vcl

@@ -14,6 +14,7 @@
 
 #include "vcl/notify_event.h"
 #include "vcl/text.h"
+#include "win32/text.h"
 
 namespace vcl {
 
@@ -30,8 +31,6 @@ inline Color RGBColor(int red, int green, int blue) {
 HFONT FormFont();
 // The width and height of `text` in `font`, as the system draws it.
 SIZE TextExtent(HFONT font, const std::wstring &text);
-std::wstring Wide(const String &text);
-String Narrow(const std::wstring &text);
 
 class TWinControl;
 class TForm;
@@ -383,6 +382,12 @@ private:
     std::vector<TTimer *> timers_;
     std::vector<std::unique_ptr<TTimer>> ownedTimers_;
     friend class TTimer;
+};
+
+// A top-level window without border, centred on the screen when first shown.
+class TBorderlessForm : public TForm {
+public:
+    explicit TBorderlessForm(const char *name) : TForm(name, Border::None) {}
 };
 
 // The free functions through which the form's shared code places, captions and wires them.
