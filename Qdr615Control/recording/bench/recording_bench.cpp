@@ -1,7 +1,8 @@
 // What recording costs and what playback waits for: records encoded per
 // second for a sample frame, appends to a file per second, and on a large
-// synthetic recording the time to open it and read its first frame, to walk
-// its index, and to seek to a random time and read that frame.
+// synthetic recording the time to open it and read its first frame, to seek
+// to a random time and read that frame without the index (locate_time), to
+// walk the index on the first indexed seek, and to seek once indexed.
 // The recording is made once in the temporary folder, QDREC_BENCH_MB big
 // (default 64; 1024 for the 1 GB figure), and removed at the end.
 #include <benchmark/benchmark.h>
@@ -119,6 +120,21 @@ void BM_OpenAndFirstSeek(benchmark::State &state) {
     state.counters["records"] = double(big().records);
 }
 BENCHMARK(BM_OpenAndFirstSeek)->Unit(benchmark::kMillisecond);
+
+// A freshly opened recording's seek without the index: a binary search over
+// byte offsets, then the frame found read.
+void BM_OpenAndLocate(benchmark::State &state) {
+    std::mt19937_64 random(3);
+    Record r;
+    for (auto _ : state) {
+        auto reader = open_big();
+        uint64_t next = 0;
+        const uint64_t at = reader->locate_time(random() % (big().records * kFramePeriodNs));
+        if (reader->read_at(at, r, next) != ReadStatus::record)
+            state.SkipWithError("locate found no frame");
+    }
+}
+BENCHMARK(BM_OpenAndLocate)->Unit(benchmark::kMillisecond);
 
 // Later seeks: a search of the index and one record read.
 void BM_SeekIndexed(benchmark::State &state) {

@@ -60,6 +60,15 @@ inline RunResult run(const uint8_t *data, size_t size) {
     if (at > count || (at < count && reader->time_of(at) < probe) ||
         (at > 0 && reader->time_of(at - 1) >= probe))
         result.fault = "seek by time landed on the wrong record";
+    // The search without the index lands inside the file, on a record or the end.
+    const uint64_t located = reader->locate_time(probe);
+    uint64_t next = 0;
+    if (located > size || located < reader->header_length())
+        result.fault = "locate_time outside the file";
+    const ReadStatus at_located = reader->read_at(located, r, next);
+    if ((at_located == ReadStatus::record || at_located == ReadStatus::unknown_kind) &&
+        (r.time_ns < probe || next <= located || next > size))
+        result.fault = "locate_time landed on an earlier record";
     result.records = count;
     return result;
 }

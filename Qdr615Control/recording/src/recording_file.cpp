@@ -136,7 +136,7 @@ std::unique_ptr<RecordingReader> RecordingReader::open(std::unique_ptr<ByteSourc
                                                        std::string &error) {
     std::unique_ptr<RecordingReader> reader(new RecordingReader());
     reader->source_ = std::move(source);
-    // The fixed part tells the header's length; a second read fetches the rest.
+    // The fixed fields tell the header's length; a second read fetches the rest.
     std::vector<uint8_t> bytes(kHeaderFixedLength);
     int64_t got = reader->source_->read_at(0, bytes, error);
     if (got < 0)
@@ -303,6 +303,89 @@ size_t RecordingReader::seek_time(uint64_t time_ns) {
 uint64_t RecordingReader::time_of(size_t index) {
     index_to(index + 1);
     return index < index_.size() ? index_[index].time_ns : 0;
+}
+
+uint64_t RecordingReader::offset_of(size_t index) {
+    index_to(index + 1);
+    return index < index_.size() ? index_[index].offset : readable_end();
+}
+
+ReadStatus RecordingReader::read_at(uint64_t offset, Record &out, uint64_t &next) {
+    next = offset;
+    const uint64_t size = source_->size();
+    if (offset < header_length_ || offset >= size)
+        return ReadStatus::end;
+    uint8_t head[kRecordHeadLength];
+    const size_t held = static_cast<size_t>(std::min<uint64_t>(sizeof head, size - offset));
+    if (!read_bytes(offset, {head, held}))
+        return ReadStatus::io_error;
+    const RecordResult h = decode_record_head({head, held});
+    if (h.status != Status::whole)
+        return h.status == Status::torn ? ReadStatus::end : ReadStatus::corrupt;
+    if (h.length > size - offset)
+        return ReadStatus::end;
+    record_buffer_.resize(h.length);
+    if (!read_bytes(offset, record_buffer_))
+        return ReadStatus::io_error;
+    const RecordResult r = decode_record(record_buffer_);
+    if (r.status != Status::whole && r.status != Status::unknown_kind)
+        return ReadStatus::corrupt;
+    out.time_ns = r.record.time_ns;
+    out.kind = r.record.kind;
+    out.payload.assign(r.record.payload.begin(), r.record.payload.end());
+    next = offset + r.length;
+    return r.status == Status::whole ? ReadStatus::record : ReadStatus::unknown_kind;
+}
+
+RecordingReader::Entry RecordingReader::probe(uint64_t from) {
+    const uint64_t size = source_->size();
+    Entry found{from, 0, 0, 0};
+    if (from >= size)
+        return found;
+    // A record that starts in the window ends within the next kRecordMaxLength bytes.
+    walk_buffer_.resize(static_cast<size_t>(std::min<uint64_t>(2 * kRecordMaxLength, size - from)));
+    if (!read_bytes(from, walk_buffer_))
+        return found;
+    const auto begin = walk_buffer_.begin();
+    const auto starts_end = begin + std::min<size_t>(walk_buffer_.size(), kRecordMaxLength);
+    for (auto at = begin; at < starts_end; ++at) {
+        at = std::search(at, walk_buffer_.end(), kRecordMarker.begin(), kRecordMarker.end());
+        if (at >= starts_end)
+            break;
+        const RecordResult r = decode_record({&*at, static_cast<size_t>(walk_buffer_.end() - at)});
+        if (r.status == Status::whole || r.status == Status::unknown_kind) {
+            found.offset = from + static_cast<uint64_t>(at - begin);
+            found.time_ns = r.record.time_ns;
+            found.length = r.length;
+            return found;
+        }
+    }
+    return found;
+}
+
+uint64_t RecordingReader::locate_time(uint64_t time_ns) {
+    // lo: a record's start with every record before it earlier than time_ns;
+    // the first record starting at or after hi, if any, is not earlier.
+    uint64_t lo = header_length_;
+    uint64_t hi = source_->size();
+    constexpr uint64_t kWalkWindow = 64 * 1024;
+    while (lo < hi && hi - lo > kWalkWindow) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        const Entry found = probe(mid);
+        if (found.length == 0 || found.time_ns >= time_ns)
+            hi = mid;
+        else
+            lo = found.offset + found.length;
+    }
+    Record r;
+    uint64_t at = lo;
+    for (;;) {
+        uint64_t next = at;
+        const ReadStatus s = read_at(at, r, next);
+        if ((s != ReadStatus::record && s != ReadStatus::unknown_kind) || r.time_ns >= time_ns)
+            return at;
+        at = next;
+    }
 }
 
 Status RecordingReader::tail_status() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "../fuzz/recording_fuzz_check.h"
 #include "qdr615control/recording_file.h"
@@ -323,6 +324,57 @@ TEST(RecordingReader, SeekByTime) {
         EXPECT_EQ(reader->seek_time(c.time), c.index) << c.time;
 }
 
+// Records of uneven lengths, notes full of marker bytes, runs of equal times.
+Bytes uneven_recording(size_t records) {
+    std::mt19937 random(7);
+    std::vector<Event> events;
+    uint64_t time = 0;
+    const uint8_t flags[] = {0x0C, 0x04, 0x08, 0x00, 0x0D};
+    for (size_t i = 0; i < records; ++i) {
+        time += random() % 3 == 0 ? 0 : random() % 50000;
+        if (i % 4 == 3) {
+            Bytes note;
+            for (size_t n = random() % 700; n > 0; --n)
+                note.insert(note.end(), {'Q', 'R', 'C', '\n'});
+            events.push_back({time, Kind::note, note});
+        } else {
+            events.push_back({time, Kind::sample_frame, test_support::sample_frame(flags[i % 5])});
+        }
+    }
+    return make_recording(events).bytes;
+}
+
+TEST(RecordingReader, LocateTimeWithoutTheIndexFindsWhatTheIndexFinds) {
+    const Bytes whole = uneven_recording(600);
+    for (const size_t cut : {whole.size(), whole.size() - 1, whole.size() * 2 / 3}) {
+        const Bytes bytes(whole.begin(), whole.begin() + cut);
+        std::string error;
+        auto indexed = open_bytes(bytes, error);
+        auto unindexed = open_bytes(bytes, error);
+        ASSERT_TRUE(indexed && unindexed);
+        const size_t count = indexed->record_count();
+        ASSERT_GT(count, 300u);
+        std::vector<uint64_t> times{0, indexed->time_of(count - 1) + 1};
+        for (size_t i = 0; i < count; i += 7)
+            times.insert(times.end(), {indexed->time_of(i), indexed->time_of(i) + 1});
+        for (const uint64_t t : times) {
+            ASSERT_EQ(unindexed->locate_time(t), indexed->offset_of(indexed->seek_time(t)))
+                << "cut " << cut << " time " << t;
+        }
+        EXPECT_EQ(indexed->offset_of(count), indexed->readable_end());
+        // Reading on from a located record follows the records in order.
+        Record a, b;
+        uint64_t next = unindexed->locate_time(indexed->time_of(count / 2));
+        for (size_t i = indexed->seek_time(indexed->time_of(count / 2)); i < count; ++i) {
+            ASSERT_EQ(indexed->read(i, a), ReadStatus::record);
+            ASSERT_EQ(unindexed->read_at(next, b, next), ReadStatus::record) << i;
+            ASSERT_EQ(a.time_ns, b.time_ns);
+            ASSERT_EQ(a.payload, b.payload);
+        }
+        EXPECT_EQ(unindexed->read_at(next, b, next), ReadStatus::end);
+    }
+}
+
 TEST(RecordingReader, NewerMajorIsRefusedWithWords) {
     Made m = make_recording(sample_events());
     m.bytes[8] = 3;
@@ -380,17 +432,17 @@ TEST(RecordingFuzzCorpus, EveryInputKeepsTheReadersInvariants) {
     const std::filesystem::path corpus = QDREC_FUZZ_CORPUS;
     ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
     size_t inputs = 0;
-    size_t records = 0;
+    size_t recordings = 0;
     for (const auto &entry : std::filesystem::directory_iterator(corpus)) {
         std::ifstream in(entry.path(), std::ios::binary);
         const Bytes input(std::istreambuf_iterator<char>(in), {});
         const auto result = fuzz_check::run(input.data(), input.size());
         EXPECT_EQ(result.fault, nullptr) << entry.path().filename() << ": " << result.fault;
-        records += result.records;
+        recordings += result.records >= 3 ? 1 : 0;
         ++inputs;
     }
-    EXPECT_GE(inputs, 3u);
-    EXPECT_GT(records, inputs);  // the corpus holds recordings, not only noise
+    EXPECT_GE(inputs, 10u);
+    EXPECT_GE(recordings, 3u);  // the corpus holds recordings, not only noise
 }
 
 }  // namespace

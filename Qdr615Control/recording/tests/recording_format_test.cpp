@@ -52,10 +52,10 @@ TEST(RecordingCrc, MatchesBitwiseAtEveryLengthAndInPieces) {
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i * 131 + 7);
     for (size_t n = 0; n <= data.size(); ++n) {
-        const std::span<const uint8_t> part(data.data(), n);
-        ASSERT_EQ(crc32(part), bitwise_crc32(part)) << n;
+        const std::span<const uint8_t> piece(data.data(), n);
+        ASSERT_EQ(crc32(piece), bitwise_crc32(piece)) << n;
         const size_t cut = n / 3;
-        ASSERT_EQ(crc32(part.subspan(cut), crc32(part.first(cut))), bitwise_crc32(part)) << n;
+        ASSERT_EQ(crc32(piece.subspan(cut), crc32(piece.first(cut))), bitwise_crc32(piece)) << n;
     }
 }
 

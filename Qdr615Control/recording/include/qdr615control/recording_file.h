@@ -7,7 +7,10 @@
 // record); a record's CRC is checked when it is read, and at the end of the
 // walk the last records are checked backwards until one is whole. The
 // readable recording ends before the first record that is torn or corrupt.
-// Writer: each record goes to the system in one write.
+// A first seek by time need not wait for the walk: locate_time searches byte
+// offsets, and read_at reads on from there. A reader is used by one thread
+// at a time.
+// Writer: each record goes to the system in one write; no thread, no queue.
 #pragma once
 
 #include <cstdint>
@@ -83,8 +86,21 @@ public:
     // Index of the first record whose time is at or after `time_ns`;
     // record_count() when there is none.
     size_t seek_time(uint64_t time_ns);
-    // Time and kind of record `index` from the index, without reading it.
+    // Time of record `index` and where it starts, from the index, without reading it.
     uint64_t time_of(size_t index);
+    uint64_t offset_of(size_t index);
+
+    // Without the index, for a quick first seek in a long recording: where the
+    // first record whose time is at or after `time_ns` starts, or where the
+    // readable recording ends. A binary search over byte offsets; each probe
+    // takes the first record head after it whose marker, length and CRC hold,
+    // and a short walk of whole records ends it. In a damaged recording it
+    // may stop at the damage.
+    uint64_t locate_time(uint64_t time_ns);
+    // The record starting at `offset` (as locate_time or offset_of give), and
+    // in `next` where the one after it starts. The index is not touched:
+    // corrupt and end say only that no whole record starts there.
+    ReadStatus read_at(uint64_t offset, Record &out, uint64_t &next);
 
     // How the readable recording ends, once walked to the end (record_count()):
     // whole when the file ends after its last record, torn when it ends inside
@@ -110,6 +126,9 @@ private:
     ReadStatus read_entry(size_t index, Record &out);
     // Drops the index from `index` on: the recording ends there.
     void end_at(size_t index, Status how);
+    // The first record starting in [from, from + kRecordMaxLength) that is
+    // whole by its CRC: its offset, time and length (length 0: none).
+    Entry probe(uint64_t from);
 
     std::unique_ptr<ByteSource> source_;
     Header header_;

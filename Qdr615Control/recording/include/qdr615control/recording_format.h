@@ -17,7 +17,7 @@ inline constexpr std::array<uint8_t, 8> kMagic{'Q', 'D', 'R', 'E', 'C', '\r', '\
 inline constexpr uint16_t kMajorVersion = 1;
 inline constexpr uint16_t kMinorVersion = 0;
 
-// Header: fixed part, the four texts/bytes, then (from newer minors) fields
+// Header: fixed fields, the four texts/bytes, then (from newer minors) fields
 // this version skips, then the CRC.
 inline constexpr uint32_t kHeaderFixedLength = 32;
 inline constexpr uint32_t kHeaderMaxLength = 64 * 1024;
