@@ -18,6 +18,7 @@ ShowInstDetails hide
 ShowUninstDetails hide
 ; A file that cannot be written is retried or ends the install, never skipped.
 AllowSkipFiles off
+BrandingText "QDR615 ${VERSION}"
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
@@ -31,6 +32,7 @@ AllowSkipFiles off
 Var AllUsers
 
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "This installs QDR615 ${VERSION}: the program for the QDR615 two-channel oscilloscope on a serial port, its scope control and its device library.$\r$\n$\r$\nClose QDR615 if it is running, then click Next."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${SOURCEDIR}\LICENSE"
 !insertmacro MUI_PAGE_DIRECTORY
