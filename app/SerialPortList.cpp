@@ -9,4 +9,15 @@ std::vector<PortChoice> PortChoices(const std::vector<FoundPort> &found) {
     return choices;
 }
 
+std::vector<PortChoice> SerialPortChoices(const serialport::port_roots &roots) {
+    std::vector<FoundPort> found;
+    for (const serialport::port_entry &port : serialport::list_ports(roots))
+        found.push_back({port.name, port.description});
+    return PortChoices(found);
+}
+
+std::vector<PortChoice> SerialPortChoices() {
+    return SerialPortChoices(serialport::system_port_roots());
+}
+
 }  // namespace qdr615app

@@ -9,7 +9,7 @@
 
 #include "ScopeForm.h"
 #include "ScopeLabels.h"
-#include "qt/PortListRoots.h"
+#include "SerialPortList.h"
 
 namespace qdr615app {
 namespace {
@@ -99,7 +99,9 @@ TEST(SerialPorts, FixedNamesThenComLinksThenDevicesPresentByKind) {
     // The user's own links: COM2 keeps its place among the fixed names, COM7 follows them.
     ASSERT_TRUE(QFile::link(dev.filePath("ttyUSB0"), links.filePath("com2")));
     ASSERT_TRUE(QFile::link(dev.filePath("ttyUSB1"), links.filePath("com7")));
-    const qdr615cli::PortRoots roots{links.path(), dev.path(), sys.path()};
+    const serialport::port_roots roots{QFile::encodeName(links.path()).toStdString(),
+                                       QFile::encodeName(dev.path()).toStdString(),
+                                       QFile::encodeName(sys.path()).toStdString()};
 
     const std::vector<PortChoice> choices = SerialPortChoices(roots);
     const QStringList expected = {"COM1",
@@ -121,7 +123,9 @@ TEST(SerialPorts, FixedNamesThenComLinksThenDevicesPresentByKind) {
 TEST(SerialPorts, NoDevicesLeavesTheFixedNames) {
     QTemporaryDir dev;
     ASSERT_TRUE(dev.isValid());
-    const qdr615cli::PortRoots roots{QString(), dev.path(), dev.path()};
+    const serialport::port_roots roots{{},
+                                       QFile::encodeName(dev.path()).toStdString(),
+                                       QFile::encodeName(dev.path()).toStdString()};
     EXPECT_EQ(Names(SerialPortChoices(roots)), (QStringList{"COM1", "COM2", "COM3", "COM4"}));
 }
 

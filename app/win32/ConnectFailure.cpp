@@ -5,13 +5,13 @@
 #include <cctype>
 
 #include "ConnectFailure.h"
+#include "serialport/device_namespace.h"
 #include "win32/error_text.h"
 
 namespace qdr615app {
 
 vcl::String ConnectFailureReason(const vcl::String &port) {
-    // COM10 and above open only through the device namespace.
-    const std::string path = port.rfind("\\\\.\\", 0) == 0 ? port : "\\\\.\\" + port;
+    const std::string path = serialport::device_namespace_path(port);
     HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {

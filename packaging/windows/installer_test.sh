@@ -102,7 +102,7 @@ target=$(link_target "$menu/QDR615.lnk")
 echo "target: $target"
 case "$target" in *'Program Files\QDR615\Qdr615.exe') ;; *) fail "the shortcut points to '$target'" ;; esac
 # Started from there, the program connects to the scope and draws its traces.
-QDR615_CONNECT_ONLY=1 "$here/../../app/win32/tests/program_connect_test.sh" "$wine_run" "$sim" \
+QDR615_CONNECT_ONLY=1 "$here/../../app/tests/win32/program_connect_test.sh" "$wine_run" "$sim" \
     "$driver" "$out" "$target" || fail "the installed program did not connect (see above)"
 end_programs
 
@@ -206,7 +206,7 @@ case "$target" in *'AppData\Local\Programs\QDR615\Qdr615.exe') ;; *) fail "the s
 if ! has_key "HKCR\\CLSID\\$clsid"; then
     echo "NOTE: this Wine shows no user's classes under HKCR: the program is not started from the per-user install"
 elif [ -n "$target" ]; then
-    QDR615_CONNECT_ONLY=1 "$here/../../app/win32/tests/program_connect_test.sh" "$wine_run" "$sim" \
+    QDR615_CONNECT_ONLY=1 "$here/../../app/tests/win32/program_connect_test.sh" "$wine_run" "$sim" \
         "$driver" "$out/per-user" "$target" || fail "the user's program did not connect (see above)"
 fi
 end_programs

@@ -239,13 +239,13 @@ QDR615_STATIC_ASSERT(sizeof(scope_device) == 664, "scope_device is 664 bytes");
 #error "scope_device's layout is fixed for 4- and 8-byte pointers only"
 #endif
 
-/* Record operations: non-zero on success, 0 on failure. */
+/* Record operations: non-zero on success, 0 on failure. qdr615_checksum given
+ * NULL bytes with a count above 0 returns 0. */
 QDR615_API int32_t qdr615_init(scope_device *device);     /* ordinal 1 */
 QDR615_API int32_t qdr615_shutdown(scope_device *device); /* ordinal 2 */
 QDR615_API int32_t qdr615_connect(scope_device *device, const char *port_name,
                                   qdr615_window window);                     /* ordinal 3 */
 QDR615_API int32_t qdr615_disconnect(scope_device *device);                  /* ordinal 4 */
-/* NULL bytes with a count above 0 return 0. */
 QDR615_API int32_t qdr615_checksum(const uint8_t *bytes, uint32_t count);    /* ordinal 5 */
 QDR615_API int32_t qdr615_cmd_beep(qdr615_handle port);                      /* ordinal 6 */
 QDR615_API int32_t qdr615_set_baud_rate(scope_device *device, int32_t baud); /* ordinal 7 */

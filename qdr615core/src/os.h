@@ -76,9 +76,6 @@ read_result reader_next(port_reader *reader, uint8_t *chunk, size_t room, size_t
 void *page_alloc(uint32_t *size);
 void page_free(void *page, uint32_t size);
 
-// One line to standard error in one write; never blocks the caller for long.
-void write_error_line(const char *text, size_t length);
-
 // Appends one line to the trace file (see debug_trace.h for where it lives),
 // starting a new file past limit_bytes. Silently does nothing when the file
 // cannot be written.

@@ -314,12 +314,6 @@ void page_free(void *page, uint32_t size) {
     munmap(page, size);
 }
 
-// --- Standard error ----------------------------------------------------------
-
-void write_error_line(const char *text, size_t length) {
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, length);
-}
-
 // --- Trace file --------------------------------------------------------------
 // ${XDG_STATE_HOME:-~/.local/state}/qdr615/qdr615dbg.log. Runs on the reader
 // thread for every echo, so the paths are built on the stack and nothing is

@@ -310,16 +310,6 @@ void page_free(void *page, uint32_t /*size*/) {
     VirtualFree(page, 0, MEM_RELEASE);
 }
 
-// --- Standard error ----------------------------------------------------------
-
-void write_error_line(const char *text, size_t length) {
-    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    if (error == nullptr || error == INVALID_HANDLE_VALUE || length > MAXDWORD)
-        return;
-    DWORD written = 0;
-    WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
-}
-
 // --- Trace file --------------------------------------------------------------
 // %LOCALAPPDATA%\qdr615\qdr615dbg.log, lines ending in CR LF as the
 // platform's text files do. Runs on the reader thread for every echo, so the
