@@ -71,10 +71,10 @@ struct Of<ValueType::bstr> {
     using type = std::u16string;
 };
 consteval ValueType TypeOf(std::int32_t id) {
-    const qdr615::automation::Member *member = qdr615::automation::find_member(id);
-    if (member == nullptr || member->kind == qdr615::automation::MemberKind::method)
+    const qdr615::automation::Member &member = qdr615::automation::member_of(id);
+    if (member.kind == qdr615::automation::MemberKind::method)
         throw "not a property of the interface";
-    return member->type;
+    return member.type;
 }
 }  // namespace member_value
 

@@ -50,12 +50,10 @@ static_assert(com::VT_UI4 == static_cast<std::uint16_t>(automation::ValueType::u
 
 // A member of the description by DISPID: a method is called, a property read.
 consteval ControlMember Described(com::DispId id) {
-    const automation::Member *member = automation::find_member(id);
-    if (member == nullptr)
-        throw "no member of this DISPID";
-    return {member->name.data(), member->dispid,
-            member->kind == automation::MemberKind::method ? kMethod : kGet,
-            static_cast<com::VarType>(member->type)};
+    const automation::Member &member = automation::member_of(id);
+    return {member.name.data(), member.dispid,
+            member.kind == automation::MemberKind::method ? kMethod : kGet,
+            static_cast<com::VarType>(member.type)};
 }
 
 }  // namespace members
@@ -90,7 +88,7 @@ inline constexpr ControlMember kControlMembers[] = {
     members::Described(dispid::StatusText),
 };
 // The one indexed property is read by channel (ProbeMode below).
-static_assert(qdr615::automation::find_member(dispid::ProbeMode)->kind ==
+static_assert(qdr615::automation::member_of(dispid::ProbeMode).kind ==
               qdr615::automation::MemberKind::indexed_property);
 
 // A call the control refused: the status its dispatch interface answered with.

@@ -184,6 +184,14 @@ constexpr const Member *find_member(std::string_view name) {
     }
     return nullptr;
 }
+// The member of a DISPID, for compile-time use; a DISPID of none fails the build. A
+// reference, not find_member's pointer: a compiler with the undefined-behaviour checks on
+// cannot compare a pointer into the table with null at compile time.
+consteval const Member &member_of(std::int32_t dispid) {
+    for (const Member &member : kMembers)
+        if (member.dispid == dispid) return member;
+    throw "no member of this DISPID";
+}
 // DISPID of a member by its exact name, for compile-time use; a typo fails the build.
 consteval std::int32_t dispid_of(std::string_view name) {
     for (const Member &member : kMembers)
