@@ -54,10 +54,11 @@ stop_program() {
 
 # 1. The splash during the wait: 0.3 s after it is mapped, its picture is on the screen.
 # A shot taken once the main window is there (the machine too slow to take it in time) shows
-# nothing of the wait and is taken again in another start.
+# nothing of the wait and is taken again in another start; a machine busy with other tests
+# may need several starts for each one judged.
 pixels=$(identify -format '%[fx:w*h]' "$splash_bmp")
 failed=0 judged=0 attempts=0
-while [ "$judged" -lt "$starts" ] && [ "$attempts" -lt $((starts * 3)) ]; do
+while [ "$judged" -lt "$starts" ] && [ "$attempts" -lt $((starts * 6)) ]; do
     attempts=$((attempts + 1))
     start=$attempts
     "$program" >"$home/program-$start.out" 2>&1 &
